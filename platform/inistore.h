@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace plat {
+
+// Per-user settings: text values by section and key in one INI file per application.
+// Our own reader/writer because QSettings mangles case, [General], spaces and backslashes.
+//
+// Format: "[section]" lines and "key=value" lines; the value is the raw text to the end of the
+// line (UTF-8, no escaping, surrounding blanks kept). Keys and section names match without regard
+// to letter case, an existing key keeps its spelling, and every other line (comments, other
+// sections, unknown keys) survives a save. A missing file is an empty store.
+//
+// Every save rewrites the whole file through QSaveFile, creating the folder if needed, and keeps
+// the file's line ends (LF for a new file). A failed save returns false; the first failure is
+// reported with qWarning, later ones stay quiet until a save succeeds again.
+class IniStore {
+public:
+    explicit IniStore(QString filePath);
+
+    // Re-reads the file first when it changed on disk since the last read.
+    QString value(const QString& section, const QString& key,
+                  const QString& defaultValue = {}) const;
+
+    // False without writing when the section or key cannot be represented in the file (empty,
+    // line breaks, "]" in a section, "=" in a key, a key starting with "[", ";" or "#") or the
+    // value holds a line break, when the existing file cannot be read (saving would wipe it), or
+    // when the write fails.
+    bool setValue(const QString& section, const QString& key, const QString& value);
+
+    QString filePath() const;
+
+private:
+    struct Stamp {
+        bool exists = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t mtimeNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    static Stamp stampOf(const QString& path);
+    void refresh() const;
+    bool load(const Stamp& stamp) const;
+    void warnOnce(const QString& message) const;
+
+    QString path_;
+    mutable QStringList lines_;
+    mutable QString lineEnd_ = QStringLiteral("\n");
+    mutable Stamp stamp_;
+    mutable bool loaded_ = false;
+    // Set when the modification time was too recent to tell a later same-size rewrite apart.
+    mutable bool racy_ = false;
+    mutable bool readFailed_ = false;
+    mutable bool warned_ = false;
+};
+
+// The per-user store of an application: Paths::configDir() + "/" + app + ".ini" (the name is
+// used as given, so pass it in the spelling the file should have).
+QString GetSetting(const QString& app, const QString& section, const QString& key,
+                   const QString& defaultValue = {});
+bool SaveSetting(const QString& app, const QString& section, const QString& key,
+                 const QString& value);
+
+} // namespace plat

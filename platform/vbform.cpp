@@ -1,0 +1,248 @@
+#include "platform/vbform.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <cmath>
+
+namespace plat {
+
+namespace {
+std::function<void(VbForm*)>& loadObserver() {
+    static std::function<void(VbForm*)> observer;
+    return observer;
+}
+} // namespace
+
+void VbForm::setLoadObserver(std::function<void(VbForm*)> observer) {
+    loadObserver() = std::move(observer);
+}
+
+VbForm::VbForm(const QString& name, QMdiArea* mdiArea) {
+    setObjectName(name);
+    m_client = new QWidget(this);
+    m_client->setObjectName(name + "_client");
+    setCentralWidget(m_client);
+    if (mdiArea) {
+        m_sub = mdiArea->addSubWindow(this);
+        m_sub->setObjectName(name + "_sub");
+        // The sub-window must outlive nothing: the form owns its lifetime, not the close box.
+        m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_sub->installEventFilter(this);
+        m_sub->hide();
+    } else {
+        hide();
+    }
+}
+
+VbForm::~VbForm() {
+    if (m_sub) {
+        QMdiSubWindow* sub = m_sub;
+        m_sub = nullptr;
+        sub->removeEventFilter(this);
+        sub->setWidget(nullptr);
+        sub->deleteLater();
+    }
+}
+
+void VbForm::load() {
+    if (m_loaded) return;
+    m_loaded = true;
+    m_loading = true;
+    if (loadObserver()) loadObserver()(this);
+    Form_Load();
+    m_loading = false;
+    emit loaded();
+}
+
+bool VbForm::unload(int mode) {
+    int cancel = 0;
+    Form_QueryUnload(cancel, mode);
+    if (cancel) return false;
+    Form_Unload(cancel);
+    if (cancel) return false;
+    m_unloaded = true;
+    m_closingForUnload = true;
+    setVisible_(false);
+    m_closingForUnload = false;
+    return true;
+}
+
+void VbForm::closeEvent(QCloseEvent* e) {
+    if (m_closingForUnload || m_unloaded) {
+        e->accept();
+        return;
+    }
+    int cancel = 0;
+    Form_QueryUnload(cancel, vbFormControlMenu);
+    if (!cancel) Form_Unload(cancel);
+    if (cancel) {
+        e->ignore();
+        return;
+    }
+    m_unloaded = true;
+    m_visible = false;
+    e->accept();
+    if (m_sub) m_sub->hide();
+}
+
+void VbForm::setClientWidget(QWidget* w) {
+    setCentralWidget(w); // frees the previous client
+    m_client = w;
+}
+
+QWidget* VbForm::outer() const {
+    if (m_sub) return m_sub;
+    return const_cast<VbForm*>(this);
+}
+
+void VbForm::setVisible_(bool v) {
+    m_visible = v;
+    if (v) {
+        applyGeometry();
+        if (m_sub) {
+            QMainWindow::setVisible(true);
+            switch (m_windowState) {
+            case vbMinimized: m_sub->showMinimized(); break;
+            case vbMaximized: m_sub->showMaximized(); break;
+            default: m_sub->showNormal(); break;
+            }
+        } else {
+            switch (m_windowState) {
+            case vbMinimized: showMinimized(); break;
+            case vbMaximized: showMaximized(); break;
+            default: QMainWindow::setVisible(true); break;
+            }
+        }
+    } else if (m_sub) {
+        m_sub->hide();
+    } else {
+        QMainWindow::setVisible(false);
+    }
+}
+
+void VbForm::Move(double left, double top, double width, double height) {
+    auto ok = [](double v) { return std::isfinite(v) && v >= 0; };
+    // Positions may be negative (a window placed at -60, -60), sizes may not.
+    if (std::isfinite(left)) m_left = left;
+    if (std::isfinite(top)) m_top = top;
+    bool sized = false;
+    if (ok(width) && width != m_width) {
+        m_width = width;
+        sized = true;
+    }
+    if (ok(height) && height != m_height) {
+        m_height = height;
+        sized = true;
+    }
+    applyGeometry();
+    if (sized) runResize();
+}
+
+double VbForm::ScaleWidth() const { return std::max(0.0, m_width - 2 * kBorderTwips); }
+
+double VbForm::ScaleHeight() const {
+    return std::max(0.0, m_height - kCaptionTwips - 2 * kBorderTwips - m_chrome);
+}
+
+void VbForm::setWindowState_(int state) {
+    if (state == m_windowState) return;
+    m_windowState = state;
+    if (m_visible) {
+        QWidget* w = outer();
+        switch (state) {
+        case vbMinimized: w->showMinimized(); break;
+        case vbMaximized: w->showMaximized(); break;
+        default:
+            w->showNormal();
+            applyGeometry();
+            break;
+        }
+    }
+    runResize();
+}
+
+void VbForm::SetFocus() {
+    if (!m_visible) return;
+    if (m_sub) {
+        if (QMdiArea* area = m_sub->mdiArea()) area->setActiveSubWindow(m_sub);
+    } else {
+        activateWindow();
+        raise();
+    }
+}
+
+void VbForm::applyGeometry() {
+    if (m_windowState != vbNormal) return;
+    QWidget* w = outer();
+    m_applying = true;
+    QRect r(twipsToPx(m_left), twipsToPx(m_top), std::max(1, twipsToPx(m_width)),
+            std::max(1, twipsToPx(m_height)));
+    if (m_sub) {
+        w->setGeometry(r);
+    } else {
+        w->move(r.topLeft());
+        w->resize(r.size());
+    }
+    m_applying = false;
+}
+
+void VbForm::syncFromWidget() {
+    if (m_applying || m_windowState != vbNormal) return;
+    QWidget* w = outer();
+    QRect r = m_sub ? w->geometry() : QRect(w->pos(), w->size());
+    m_left = pxToTwips(r.x());
+    m_top = pxToTwips(r.y());
+    double nw = pxToTwips(r.width()), nh = pxToTwips(r.height());
+    bool sized = nw != m_width || nh != m_height;
+    m_width = nw;
+    m_height = nh;
+    if (sized) runResize();
+}
+
+void VbForm::runResize() {
+    // A Resize handler that writes the form's own size must not recurse.
+    if (m_inResize) return;
+    m_inResize = true;
+    Form_Resize();
+    m_inResize = false;
+}
+
+void VbForm::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (!m_sub && m_visible && isVisible()) syncFromWidget();
+}
+
+void VbForm::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    if (!m_sub && m_visible && isVisible() && !m_applying && m_windowState == vbNormal) {
+        m_left = pxToTwips(pos().x());
+        m_top = pxToTwips(pos().y());
+    }
+}
+
+bool VbForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_sub) {
+        switch (e->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+            if (m_sub->isVisible()) syncFromWidget();
+            break;
+        case QEvent::WindowStateChange: {
+            Qt::WindowStates s = m_sub->windowState();
+            int ns = (s & Qt::WindowMinimized)   ? vbMinimized
+                     : (s & Qt::WindowMaximized) ? vbMaximized
+                                                 : vbNormal;
+            if (ns != m_windowState && m_sub->isVisible()) {
+                m_windowState = ns;
+                runResize();
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+} // namespace plat

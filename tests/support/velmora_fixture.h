@@ -1,0 +1,48 @@
+#pragma once
+
+// A fresh Velmora for each test: no windows, the shared state at its program-start values,
+// private program/data/config folders, scripted message boxes and a fake clock.
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "support/test_support.h"
+#include "velmora/shared/forms.h"
+#include "velmora/shared/module1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+class VelmoraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = testing_support::freshDir("velmora");
+        plat::Paths::setProgramDir(root + "/program");
+        plat::Paths::setDataDir("velmora", root + "/data");
+        plat::Paths::setConfigDir(root + "/config");
+        QDir().mkpath(root + "/program");
+        dialogs.onUnscripted = [](const QString& text) {
+            ADD_FAILURE() << "unexpected message box: " << text.toStdString();
+        };
+        plat::setDialogs(&dialogs);
+        plat::setClock(&clock);
+        plat::resetTermination();
+        velmora::Module1 = velmora::Module1State{};
+    }
+
+    void TearDown() override {
+        velmora::forms::destroyAll();
+        QCoreApplication::processEvents();
+        plat::setDialogs(nullptr);
+        plat::setClock(nullptr);
+        plat::resetTermination();
+        plat::Paths::resetOverrides();
+    }
+
+    QString root;
+    plat::ScriptedDialogs dialogs;
+    plat::FakeClock clock;
+};

@@ -1,0 +1,17 @@
+#include "velmora/shared/forms.h"
+#include "velmora/shell/startup.h"
+
+#include <QApplication>
+#include <clocale>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    // Numbers are always written and read with "." whatever the desktop's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    velmora::main_proc();
+    int rc = app.exec();
+    velmora::forms::destroyAll();
+    return rc;
+}

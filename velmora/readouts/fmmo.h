@@ -1,0 +1,26 @@
+#pragma once
+
+// The reading window: it holds the four channel panels and the two difference panels.
+
+#include "platform/vbform.h"
+
+class QMdiArea;
+
+namespace velmora {
+
+class FmMo : public plat::VbForm {
+    Q_OBJECT
+public:
+    explicit FmMo(QMdiArea* area);
+    // The area inside the window where the six panels live.
+    QMdiArea* panelArea() const { return m_panels; }
+
+protected:
+    void Form_Load() override;
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
+
+private:
+    QMdiArea* m_panels = nullptr;
+};
+
+} // namespace velmora

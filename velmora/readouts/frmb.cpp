@@ -1,0 +1,35 @@
+#include "velmora/readouts/frmb.h"
+
+#include "velmora/settings/fmoption.h"
+#include "velmora/shared/forms.h"
+#include "velmora/shared/module1.h"
+
+namespace velmora {
+
+frmB::frmB(int pair, QMdiArea* panelArea)
+    : plat::VbForm(pair == 0 ? QStringLiteral("frmB") : QStringLiteral("FrmB_2"), panelArea),
+      m_pair(pair) {
+    setCaption(pair == 0 ? QStringLiteral("T1-T2") : QStringLiteral("T3-T4"));
+    Label1 = new plat::VbLabel(client(), kNoReading);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (int i = 0; i < 3; ++i) {
+        Text1[i] = new plat::VbTextBox(client(), QStringLiteral("0"));
+        Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        Text1[i]->setLocked(true);
+    }
+    Move(0, 0, 3825, 720);
+}
+
+void frmB::Form_Load() {
+    // Size, font and colours come from the options window.
+    forms::fmOption.get();
+}
+
+void frmB::Form_QueryUnload(int& cancel, int unloadMode) {
+    if (unloadMode == plat::vbFormControlMenu) {
+        Hide();
+        cancel = 1;
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,34 @@
+#pragma once
+
+// A difference panel: T1-T2 (frmB) or T3-T4 (FrmB_2).
+
+#include "platform/controls.h"
+#include "platform/vbform.h"
+
+#include <array>
+
+class QMdiArea;
+
+namespace velmora {
+
+class frmB : public plat::VbForm {
+    Q_OBJECT
+public:
+    // pair 0: T1-T2, pair 1: T3-T4.
+    frmB(int pair, QMdiArea* panelArea);
+    int pair() const { return m_pair; }
+
+    // The difference reading.
+    plat::VbLabel* Label1 = nullptr;
+    // 0 first channel, 1 difference, 2 second channel.
+    std::array<plat::VbTextBox*, 3> Text1{};
+
+protected:
+    void Form_Load() override;
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
+
+private:
+    int m_pair;
+};
+
+} // namespace velmora

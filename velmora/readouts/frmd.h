@@ -1,0 +1,44 @@
+#pragma once
+
+// A channel panel (T1..T4): the big reading and its small boxes.
+
+#include "platform/controls.h"
+#include "platform/vbform.h"
+
+#include <array>
+
+class QMdiArea;
+
+namespace velmora {
+
+class FrmD : public plat::VbForm {
+    Q_OBJECT
+public:
+    FrmD(int channel, QMdiArea* panelArea);
+    int channel() const { return m_channel; }
+
+    // The big reading.
+    plat::VbLabel* Label1 = nullptr;
+    // Limit and Rel indicators.
+    plat::VbLabel* Label4 = nullptr;
+    plat::VbLabel* Label6 = nullptr;
+    // Alarm overlay.
+    plat::VbLabel* Label7 = nullptr;
+    // 0 AVG, 1 Type, 2 unit, 3 Low, 4 Rel, 5 Hi.
+    std::array<plat::VbTextBox*, 6> Text1{};
+    // Hidden sum and count of the average.
+    plat::VbTextBox* Text8 = nullptr;
+    plat::VbTextBox* Text3 = nullptr;
+    // Limit and Rel buttons.
+    plat::VbCommandButton* Command11 = nullptr;
+    plat::VbCommandButton* Command12 = nullptr;
+
+protected:
+    void Form_Load() override;
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
+
+private:
+    int m_channel;
+};
+
+} // namespace velmora
