@@ -54,6 +54,9 @@ uint32_t fromQColor(const QColor& c) {
     return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
 }
 
+QString tagOf(const QObject* o) { return o->property("vbTag").toString(); }
+void setTagOf(QObject* o, const QString& tag) { o->setProperty("vbTag", tag); }
+
 bool ownVisible(const QWidget* w) {
     return !w->testAttribute(Qt::WA_WState_ExplicitShowHide) || !w->isHidden();
 }

@@ -36,6 +36,10 @@ double topTwips(const QWidget* w);
 double widthTwips(const QWidget* w);
 double heightTwips(const QWidget* w);
 
+// The Tag of any widget or form.
+QString tagOf(const QObject* o);
+void setTagOf(QObject* o, const QString& tag);
+
 // Common surface of the controls.
 template <class Base> class VbControl : public Base {
 public:
@@ -53,11 +57,10 @@ public:
     void setTop(double v) { Move(Left(), v, Width(), Height()); }
     void setWidth(double v) { Move(Left(), Top(), v, Height()); }
     void setHeight(double v) { Move(Left(), Top(), Width(), v); }
-    QString Tag() const { return m_tag; }
-    void setTag(const QString& t) { m_tag = t; }
-
-private:
-    QString m_tag;
+    // The Tag is a dynamic property, so that code walking a window's widgets (captions from
+    // the language table) finds it on any control.
+    QString Tag() const { return plat::tagOf(this); }
+    void setTag(const QString& t) { plat::setTagOf(this, t); }
 };
 
 // Colours kept as set, applied through the palette.

@@ -112,8 +112,8 @@ int QtDialogs::message(const MessageRequest& r) {
         return buttons[static_cast<std::size_t>(it - results.begin())];
     };
     box->setDefaultButton(buttonFor(msgDefaultResult(r.style)));
-    // Also makes the close box and Escape work for boxes without Cancel, which Qt would
-    // otherwise refuse to close.
+    // Set explicitly rather than left to Qt's guess from the button roles, so the close box and
+    // Escape give msgDismissResult for every style, the same answer the scripted boxes give.
     box->setEscapeButton(buttonFor(msgDismissResult(r.style)));
 
     box->exec();

@@ -37,8 +37,9 @@ enum MsgResult : int {
     vbNo = 7
 };
 
-// The results a box of this style offers, in the order its buttons appear (left to right).
-// An unknown button group counts as OK only.
+// The results a box of this style offers, in the original's left-to-right order (the order
+// vbDefaultButton counts in; Qt may lay the buttons out differently). An unknown button group
+// counts as OK only.
 std::vector<int> msgButtons(int style);
 // The answer given when the box is closed without a button (close box, Escape): Cancel where
 // the box has one, No for Yes/No, otherwise the first button.

@@ -69,6 +69,7 @@ void MainFm::buildToolBar() {
     Toolbar1->setMovable(false);
     Picture1 = new QWidget(Toolbar1);
     Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(Picture1);
     row->setContentsMargins(8, 0, 8, 0);
     for (int i = 0; i < 2; ++i) {
