@@ -47,6 +47,8 @@ public:
     void mnclose_Click();
     // File > Exit and the tool-bar key "comin".
     void mnexit_Click();
+    // Language menu item 0..30: stores the choice and ends the program (mainfm_language.cpp).
+    void mnLan_Click(int index);
 
 protected:
     void Form_Load() override;
