@@ -54,23 +54,37 @@ uint32_t fromQColor(const QColor& c) {
     return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
 }
 
-QString tagOf(const QObject* o) { return o->property("vbTag").toString(); }
-void setTagOf(QObject* o, const QString& tag) { o->setProperty("vbTag", tag); }
+QString tagOf(const QObject* o) {
+    return o->property("vbTag").toString();
+}
+void setTagOf(QObject* o, const QString& tag) {
+    o->setProperty("vbTag", tag);
+}
 
 bool ownVisible(const QWidget* w) {
     return !w->testAttribute(Qt::WA_WState_ExplicitShowHide) || !w->isHidden();
 }
 
-bool ownEnabled(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
+bool ownEnabled(const QWidget* w) {
+    return !w->testAttribute(Qt::WA_ForceDisabled);
+}
 
 void moveTwips(QWidget* w, double left, double top, double width, double height) {
     w->setGeometry(twipsToPx(left), twipsToPx(top), std::max(0, twipsToPx(width)),
                    std::max(0, twipsToPx(height)));
 }
-double leftTwips(const QWidget* w) { return pxToTwips(w->geometry().x()); }
-double topTwips(const QWidget* w) { return pxToTwips(w->geometry().y()); }
-double widthTwips(const QWidget* w) { return pxToTwips(w->geometry().width()); }
-double heightTwips(const QWidget* w) { return pxToTwips(w->geometry().height()); }
+double leftTwips(const QWidget* w) {
+    return pxToTwips(w->geometry().x());
+}
+double topTwips(const QWidget* w) {
+    return pxToTwips(w->geometry().y());
+}
+double widthTwips(const QWidget* w) {
+    return pxToTwips(w->geometry().width());
+}
+double heightTwips(const QWidget* w) {
+    return pxToTwips(w->geometry().height());
+}
 
 void ColorHolder::applyColors(QWidget* w, QPalette::ColorRole foreRole,
                               QPalette::ColorRole backRole) {
@@ -82,7 +96,8 @@ void ColorHolder::applyColors(QWidget* w, QPalette::ColorRole foreRole,
 
 // ---- Label ----
 
-VbLabel::VbLabel(QWidget* parent, const QString& caption) : VbControl<QLabel>(caption, parent) {
+VbLabel::VbLabel(QWidget* parent, const QString& caption)
+    : VbControl<QLabel>(caption, parent) {
     setAutoFillBackground(true);
     applyColors(this, QPalette::WindowText, QPalette::Window);
 }
@@ -116,7 +131,8 @@ void VbLabel::mouseDoubleClickEvent(QMouseEvent* e) {
 
 // ---- TextBox ----
 
-VbTextBox::VbTextBox(QWidget* parent, const QString& text) : VbControl<QLineEdit>(text, parent) {
+VbTextBox::VbTextBox(QWidget* parent, const QString& text)
+    : VbControl<QLineEdit>(text, parent) {
     m_fore = 0x80000008;
     m_back = 0x80000005;
     applyColors(this, QPalette::Text, QPalette::Base);
@@ -236,9 +252,12 @@ VbCheckBox::VbCheckBox(QWidget* parent, const QString& caption)
 
 int VbCheckBox::Value() const {
     switch (checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -274,7 +293,8 @@ void VbCommandButton::setValue(bool pressed) {
 
 // ---- ListBox ----
 
-VbListBox::VbListBox(QWidget* parent) : VbControl<QListWidget>(parent) {
+VbListBox::VbListBox(QWidget* parent)
+    : VbControl<QListWidget>(parent) {
     connect(this, &QListWidget::currentRowChanged, this, &VbListBox::userRowChanged);
 }
 
@@ -362,7 +382,8 @@ void VbListBox::mousePressEvent(QMouseEvent* e) {
 
 // ---- ComboBox ----
 
-VbComboBox::VbComboBox(QWidget* parent) : VbControl<QComboBox>(parent) {
+VbComboBox::VbComboBox(QWidget* parent)
+    : VbControl<QComboBox>(parent) {
     connect(this, &QComboBox::activated, this, [this] {
         if (!m_codeChange && onClick) onClick();
     });
@@ -394,7 +415,8 @@ void VbComboBox::setText_(const QString& t) {
 
 // ---- Timer ----
 
-VbTimer::VbTimer(QObject* parent) : QObject(parent) {
+VbTimer::VbTimer(QObject* parent)
+    : QObject(parent) {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &VbTimer::fire);
 }

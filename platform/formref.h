@@ -14,7 +14,8 @@ template <class T> class FormRef {
 public:
     using Factory = std::function<T*()>;
 
-    explicit FormRef(Factory factory) : m_factory(std::move(factory)) {}
+    explicit FormRef(Factory factory)
+        : m_factory(std::move(factory)) {}
     FormRef(const FormRef&) = delete;
     FormRef& operator=(const FormRef&) = delete;
 

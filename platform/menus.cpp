@@ -5,7 +5,9 @@
 namespace plat {
 
 VbMenu::VbMenu(const QString& name, QAction* action, QMenu* submenu)
-    : QObject(action), m_action(action), m_menu(submenu) {
+    : QObject(action)
+    , m_action(action)
+    , m_menu(submenu) {
     setObjectName(name);
     if (!submenu && !action->isSeparator()) {
         m_action->setCheckable(true);

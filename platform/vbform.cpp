@@ -103,15 +103,27 @@ void VbForm::setVisible_(bool v) {
         if (m_sub) {
             QMainWindow::setVisible(true);
             switch (m_windowState) {
-            case vbMinimized: m_sub->showMinimized(); break;
-            case vbMaximized: m_sub->showMaximized(); break;
-            default: m_sub->showNormal(); break;
+            case vbMinimized:
+                m_sub->showMinimized();
+                break;
+            case vbMaximized:
+                m_sub->showMaximized();
+                break;
+            default:
+                m_sub->showNormal();
+                break;
             }
         } else {
             switch (m_windowState) {
-            case vbMinimized: showMinimized(); break;
-            case vbMaximized: showMaximized(); break;
-            default: QMainWindow::setVisible(true); break;
+            case vbMinimized:
+                showMinimized();
+                break;
+            case vbMaximized:
+                showMaximized();
+                break;
+            default:
+                QMainWindow::setVisible(true);
+                break;
             }
         }
     } else if (m_sub) {
@@ -139,7 +151,9 @@ void VbForm::Move(double left, double top, double width, double height) {
     if (sized) runResize();
 }
 
-double VbForm::ScaleWidth() const { return std::max(0.0, m_width - 2 * kBorderTwips); }
+double VbForm::ScaleWidth() const {
+    return std::max(0.0, m_width - 2 * kBorderTwips);
+}
 
 double VbForm::ScaleHeight() const {
     return std::max(0.0, m_height - kCaptionTwips - 2 * kBorderTwips - m_chrome);
@@ -151,8 +165,12 @@ void VbForm::setWindowState_(int state) {
     if (m_visible) {
         QWidget* w = outer();
         switch (state) {
-        case vbMinimized: w->showMinimized(); break;
-        case vbMaximized: w->showMaximized(); break;
+        case vbMinimized:
+            w->showMinimized();
+            break;
+        case vbMaximized:
+            w->showMaximized();
+            break;
         default:
             w->showNormal();
             applyGeometry();
@@ -239,7 +257,8 @@ bool VbForm::eventFilter(QObject* watched, QEvent* e) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return QMainWindow::eventFilter(watched, e);

@@ -15,8 +15,12 @@ class QMdiArea;
 namespace plat {
 
 constexpr double kTwipsPerPixel = 15.0;
-inline int twipsToPx(double twips) { return int(twips / kTwipsPerPixel + (twips >= 0 ? 0.5 : -0.5)); }
-inline double pxToTwips(int px) { return px * kTwipsPerPixel; }
+inline int twipsToPx(double twips) {
+    return int(twips / kTwipsPerPixel + (twips >= 0 ? 0.5 : -0.5));
+}
+inline double pxToTwips(int px) {
+    return px * kTwipsPerPixel;
+}
 
 // Reasons a window is asked to close.
 enum UnloadMode : int {

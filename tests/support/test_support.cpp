@@ -5,7 +5,9 @@
 
 namespace testing_support {
 
-QString scratchRoot() { return qEnvironmentVariable("VELMORA_TEST_SCRATCH"); }
+QString scratchRoot() {
+    return qEnvironmentVariable("VELMORA_TEST_SCRATCH");
+}
 
 QString freshDir(const QString& name) {
     QString path = scratchRoot() + "/" + name + "-" +

@@ -4,7 +4,9 @@
 #include <ostream>
 
 // gtest prints a QString as raw bytes otherwise.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace testing_support {
 

@@ -31,6 +31,15 @@ protected:
         plat::setClock(&clock);
         plat::resetTermination();
         velmora::Module1 = velmora::Module1State{};
+        // The English file beside the program seeds the user's Language folder.
+        writeFile(root + "/program/1033.txt", "1001;&File;\r\n1052;Tabular;\r\n");
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(bytes);
     }
 
     void TearDown() override {

@@ -10,7 +10,8 @@
 
 namespace velmora {
 
-GraphWindow::GraphWindow(const QString& name, QMdiArea* area) : plat::VbForm(name, area) {
+GraphWindow::GraphWindow(const QString& name, QMdiArea* area)
+    : plat::VbForm(name, area) {
     static const char* design[5] = {"0", nullptr, "1", "0", "1"};
     for (int i = 0; i < 5; ++i) {
         if (!design[i]) continue;
@@ -32,8 +33,10 @@ void GraphWindow::Form_QueryUnload(int& cancel, int unloadMode) {
     }
 }
 
-frmGraph::frmGraph(QMdiArea* area) : GraphWindow(QStringLiteral("frmGraph"), area) {
+frmGraph::frmGraph(QMdiArea* area)
+    : GraphWindow(QStringLiteral("frmGraph"), area) {
     setCaption(tr("Real time graph"));
+    plat::setTagOf(this, QStringLiteral("1056"));
 }
 
 void frmGraph::Form_Load() {
@@ -47,8 +50,10 @@ void frmGraph::Form_Load() {
     Module1.y_div = float(vb::Val(Text1[4]->Text()));
 }
 
-frmgraph2::frmgraph2(QMdiArea* area) : GraphWindow(QStringLiteral("frmgraph2"), area) {
+frmgraph2::frmgraph2(QMdiArea* area)
+    : GraphWindow(QStringLiteral("frmgraph2"), area) {
     setCaption(tr("Review graph"));
+    plat::setTagOf(this, QStringLiteral("1058"));
     Check3[0]->setValue(1);
     Check3[1]->setValue(1);
     Text1[3]->setEnabled_(false);

@@ -9,8 +9,10 @@
 
 namespace velmora {
 
-FmMo::FmMo(QMdiArea* area) : plat::VbForm(QStringLiteral("FmMo"), area) {
+FmMo::FmMo(QMdiArea* area)
+    : plat::VbForm(QStringLiteral("FmMo"), area) {
     setCaption(tr("Reading"));
+    plat::setTagOf(this, QStringLiteral("1055"));
     m_panels = new QMdiArea(this);
     m_panels->setObjectName(QStringLiteral("FmMo_panels"));
     m_panels->setBackground(plat::vbColor(0x8000000C));
@@ -40,7 +42,8 @@ void FmMo::Form_QueryUnload(int& cancel, int unloadMode) {
         cancel = 1;
         return;
     }
-    for (int n = 0; n < 4; ++n) forms::FrmD_n(n).unload(unloadMode);
+    for (int n = 0; n < 4; ++n)
+        forms::FrmD_n(n).unload(unloadMode);
     forms::frmB.unload(unloadMode);
     forms::FrmB_2.unload(unloadMode);
 }

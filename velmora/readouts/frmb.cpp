@@ -7,8 +7,8 @@
 namespace velmora {
 
 frmB::frmB(int pair, QMdiArea* panelArea)
-    : plat::VbForm(pair == 0 ? QStringLiteral("frmB") : QStringLiteral("FrmB_2"), panelArea),
-      m_pair(pair) {
+    : plat::VbForm(pair == 0 ? QStringLiteral("frmB") : QStringLiteral("FrmB_2"), panelArea)
+    , m_pair(pair) {
     setCaption(pair == 0 ? QStringLiteral("T1-T2") : QStringLiteral("T3-T4"));
     Label1 = new plat::VbLabel(client(), kNoReading);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -11,7 +11,8 @@ constexpr uint32_t kGrey = 0x00C0C0C0;
 }
 
 FrmD::FrmD(int channel, QMdiArea* panelArea)
-    : plat::VbForm(QStringLiteral("FrmD_%1").arg(channel + 1), panelArea), m_channel(channel) {
+    : plat::VbForm(QStringLiteral("FrmD_%1").arg(channel + 1), panelArea)
+    , m_channel(channel) {
     setCaption(QStringLiteral("T%1 Reading").arg(channel + 1));
     QWidget* c = client();
     Label1 = new plat::VbLabel(c, kNoReading);

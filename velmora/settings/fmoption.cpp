@@ -5,7 +5,8 @@
 
 namespace velmora {
 
-fmOption::fmOption() : plat::VbForm(QStringLiteral("fmOption")) {
+fmOption::fmOption()
+    : plat::VbForm(QStringLiteral("fmOption")) {
     setCaption(QStringLiteral("Option"));
     Move(0, 0, 7680, 6120);
 }

@@ -31,10 +31,14 @@ FormRef<velmora::form1> form1([] { return new velmora::form1; });
 
 FormRef<velmora::FrmD>& FrmD_n(int n) {
     switch (n) {
-    case 1: return FrmD_2;
-    case 2: return FrmD_3;
-    case 3: return FrmD_4;
-    default: return FrmD_1;
+    case 1:
+        return FrmD_2;
+    case 2:
+        return FrmD_3;
+    case 3:
+        return FrmD_4;
+    default:
+        return FrmD_1;
     }
 }
 

@@ -13,7 +13,9 @@ QString deg_label(int unit) {
     return QString(QChar(0x00B0)) + letters[(unit >= 0 && unit < 3) ? unit : 0];
 }
 
-void Module1State::wait_ms(int32_t ms) { plat::waitMs(ms); }
+void Module1State::wait_ms(int32_t ms) {
+    plat::waitMs(ms);
+}
 
 QString Module1State::byte_bits(int32_t b) {
     QString s = QStringLiteral("00000000");
@@ -25,7 +27,8 @@ QString Module1State::byte_bits(int32_t b) {
 QString Module1State::bits_of(int32_t b) {
     if (b < 0 || b > 255) return {};
     if (bits_cache.filled == 0) {
-        for (int32_t i = 0; i <= 255; ++i) bits_cache.table[i] = byte_bits(i);
+        for (int32_t i = 0; i <= 255; ++i)
+            bits_cache.table[i] = byte_bits(i);
         bits_cache.filled = 256;
     }
     return bits_cache.table[b];
@@ -34,7 +37,8 @@ QString Module1State::bits_of(int32_t b) {
 int32_t Module1State::bits_value(const QString& text) {
     if (text.size() != 32) return 0;
     uint32_t value = 0;
-    for (int k = 1; k < 32; ++k) value = value * 2 + uint32_t(text.at(k).unicode() - 48);
+    for (int k = 1; k < 32; ++k)
+        value = value * 2 + uint32_t(text.at(k).unicode() - 48);
     value &= 0x7FFFFFFFu;
     if (text.at(0) != QLatin1Char('0')) value |= 0x80000000u;
     return int32_t(value);

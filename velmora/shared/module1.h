@@ -115,6 +115,8 @@ struct Module1State {
     static QString pad_left(const QString& text, int16_t width, const QString& fill);
     static QString to_binary(int64_t n);
 
+    // The desktop's language as a Windows language id.
+    int32_t system_lang_id() const;
     // Text of a language id ("" for an id outside the table).
     QString lang_text(int id) const;
     QString& lang_entry(int id);

@@ -26,14 +26,21 @@ public:
     // Stops at the first level that cannot be created.
     static bool MakeDirPath(const QString& path);
 
-    // The language step of the start-up: chooses the language and puts its texts on every
-    // window, which loads the windows in their fixed order.
+    // The language step of the start-up: fills the Language menu, chooses the language and
+    // puts its texts on every window, which loads the windows in their fixed order.
     void LanList();
+    // Loads the file of lang_id (or English) and applies the texts to every window.
+    void set_Language();
+    // Names of further languages for the Language menu.
+    static QString lcid_names(int32_t lcid);
 
     // Windows language id of the desktop's language (1033 when it has none).
     static int32_t systemLcid();
 
 private:
+    // Next free item of the Language menu during the language step.
+    int m_nextLanItem = 3;
+    void seedLanguageFolder();
     bool walk(const QString& pattern, const QString& folder, QStringList& found, int depth);
 };
 

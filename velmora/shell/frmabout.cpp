@@ -4,7 +4,8 @@
 
 namespace velmora {
 
-frmAbout::frmAbout() : plat::VbForm(QStringLiteral("frmAbout")) {
+frmAbout::frmAbout()
+    : plat::VbForm(QStringLiteral("frmAbout")) {
     setCaption(QStringLiteral("About ") + kAppTitle);
 }
 

@@ -1,18 +1,69 @@
 #include "velmora/shell/language.h"
 
-#include "velmora/graph/frmgraph.h"
-#include "velmora/readouts/fmmo.h"
-#include "velmora/readouts/frmb.h"
-#include "velmora/readouts/frmd.h"
-#include "velmora/settings/fmoption.h"
-#include "velmora/shared/forms.h"
-#include "velmora/shell/frmabout.h"
+#include "platform/controls.h"
+#include "platform/paths.h"
+#include "platform/textcodec.h"
+#include "platform/vbfmt.h"
+#include "platform/vbform.h"
+#include "velmora/shared/module1.h"
 #include "velmora/shell/mainfm.h"
-#include "velmora/table/fmgrid.h"
 
-#include <utility>
+#include <QAbstractButton>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
 
 namespace velmora {
+
+namespace {
+
+struct LcidName {
+    int32_t id;
+    const char* name;
+};
+
+// Names as the Language menu shows them: "_" for blanks, at most 22 characters.
+constexpr LcidName kLcidNames[] = {
+#include "velmora/shell/lcid_names.inc"
+};
+
+// A text that is a number as a whole, rounded to an id; 0 otherwise.
+int wholeId(const QString& text) {
+    double v = 0;
+    if (!vb::ToDouble(vb::Trim(text), v) || !std::isfinite(v)) return 0;
+    return int(std::nearbyint(v));
+}
+
+// The number a text starts with, rounded; 0 when it starts with none.
+int leadingId(const QString& text) {
+    double v = vb::Val(text);
+    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
+}
+
+bool validId(int id) {
+    return id >= kFirstTextId && id <= kLastTextId;
+}
+
+void setCaption(QObject* o, const QString& text) {
+    if (auto* form = qobject_cast<plat::VbForm*>(o))
+        form->setCaption(text);
+    else if (auto* l = qobject_cast<QLabel*>(o))
+        l->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(o))
+        b->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(o))
+        g->setTitle(text);
+    else if (auto* t = qobject_cast<QTabWidget*>(o)) {
+        if (t->currentIndex() >= 0) t->setTabText(t->currentIndex(), text);
+    }
+}
+
+} // namespace
 
 int32_t lcidOfLocale(const QLocale& locale) {
     struct Entry {
@@ -63,17 +114,97 @@ int32_t lcidOfLocale(const QLocale& locale) {
     return 1033;
 }
 
-void apply_language() {
-    forms::MainFm.get();
-    forms::FmGrid.get();
-    forms::frmGraph.get();
-    forms::frmgraph2.get();
-    forms::FmMo.get();
-    for (int n = 0; n < 4; ++n) forms::FrmD_n(n).get();
-    forms::frmB.get();
-    forms::FrmB_2.get();
-    forms::fmOption.get();
-    forms::frmAbout.get();
+int32_t Module1State::system_lang_id() const {
+    return lcidOfLocale(QLocale::system());
+}
+
+QString lcidName(int32_t lcid) {
+    for (const LcidName& e : kLcidNames)
+        if (e.id == lcid) return QString::fromLatin1(e.name);
+    return {};
+}
+
+const char* legacyCodecOf(int32_t lcid) {
+    switch (lcid) {
+    case 1028:
+    case 3076:
+    case 5124:
+        return "Big5";
+    case 2052:
+    case 4100:
+        return "GBK";
+    case 1041:
+        return "Shift_JIS";
+    case 1042:
+        return "EUC-KR";
+    case 1049:
+    case 1058:
+    case 1026:
+    case 1059:
+    case 1071:
+    case 1087:
+    case 3098:
+        return "windows-1251";
+    default:
+        return "windows-1252";
+    }
+}
+
+QString languageFolder() {
+    return plat::Paths::join(plat::Paths::dataDir(), QStringLiteral("Language"));
+}
+
+bool load_language(const QString& folder, const QString& name, const QString& extension) {
+    QFile f(plat::Paths::join(plat::Paths::fromWindows(folder), name + extension));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    bool numeric = false;
+    int32_t lcid = name.toInt(&numeric);
+    const QString text = plat::decodeText(bytes, legacyCodecOf(numeric ? lcid : 1033));
+
+    for (QString& t : Module1.lang_table)
+        t.clear();
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    for (const QString& line : lines) {
+        int first = line.indexOf(QLatin1Char(';'));
+        if (first < 0) continue;
+        int second = line.indexOf(QLatin1Char(';'), first + 1);
+        if (second < 0) continue;
+        bool ok = false;
+        int id = line.left(first).trimmed().toInt(&ok);
+        if (!ok || !validId(id)) continue;
+        Module1.lang_entry(id) = line.mid(first + 1, second - first - 1);
+    }
+    return true;
+}
+
+void apply_language(plat::VbForm* window) {
+    if (!window) return;
+    auto text = [](int id) { return Module1.lang_text(id); };
+
+    if (int id = wholeId(plat::tagOf(window)); validId(id)) window->setCaption(text(id));
+
+    if (auto* main = qobject_cast<MainFm*>(window)) {
+        for (plat::VbMenu* m : main->menus().all())
+            if (int id = wholeId(m->Caption()); validId(id)) m->setCaption(text(id));
+    }
+
+    const QList<QObject*> children = window->findChildren<QObject*>();
+    for (QObject* o : children) {
+        if (auto* bar = qobject_cast<QToolBar*>(o)) {
+            for (QAction* a : bar->actions())
+                if (int id = wholeId(plat::tagOf(a)); validId(id)) a->setToolTip(text(id));
+            continue;
+        }
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) continue;
+        if (qobject_cast<QLabel*>(w)) {
+            if (int id = wholeId(plat::tagOf(w)); validId(id)) setCaption(w, text(id));
+        } else {
+            if (int id = leadingId(plat::tagOf(w)); id > 0 && validId(id)) setCaption(w, text(id));
+        }
+        if (int id = leadingId(w->toolTip()); id > 0 && validId(id)) w->setToolTip(text(id));
+    }
 }
 
 } // namespace velmora

@@ -1,18 +1,41 @@
 #pragma once
 
-// Language ids and the texts of the chosen language on every window.
+// Language ids, language files and the texts of the chosen language on every window.
+//
+// A language file holds lines "<id>;<text>;<anything>" for the text ids 1001..1430. Lines that
+// do not parse (empty, no or one ";", an id that is not a number or out of range) are skipped,
+// so a stray empty line cannot leave every window showing numbers.
 
 #include <QLocale>
+#include <QString>
 #include <cstdint>
+
+class QWidget;
+
+namespace plat {
+class VbForm;
+}
 
 namespace velmora {
 
 // Windows language id of a locale (1033 for one the table lacks).
 int32_t lcidOfLocale(const QLocale& locale);
 
-// Puts the language table's texts on every window. Touching the windows loads them, in this
-// order: MainFm, FmGrid, frmGraph, frmgraph2, FmMo, FrmD_1..FrmD_4, frmB, FrmB_2, fmOption,
-// frmAbout.
-void apply_language();
+// Name of a language id for the Language menu ("" when the table has none).
+QString lcidName(int32_t lcid);
+
+// Legacy code page in which a language file of this id was written on the old system.
+const char* legacyCodecOf(int32_t lcid);
+
+// The folder the language step walks: the data folder's "Language".
+QString languageFolder();
+
+// Reads <folder>/<name><extension> into the language table. False when the file cannot be
+// read; the table then keeps what it held.
+bool load_language(const QString& folder, const QString& name, const QString& extension);
+
+// Puts the table's texts on one window: its caption (numeric Tag), labels, menus, tool-bar
+// tool tips, and other controls whose Tag or tool tip starts with a text id.
+void apply_language(plat::VbForm* window);
 
 } // namespace velmora

@@ -3,15 +3,15 @@
 #include "platform/clock.h"
 #include "platform/inistore.h"
 #include "platform/paths.h"
-#include "velmora/shared/forms.h"
-#include "velmora/shared/module1.h"
-#include "velmora/shell/form1.h"
-#include "velmora/shell/frmabout.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/readouts/frmb.h"
 #include "velmora/readouts/frmd.h"
 #include "velmora/settings/fmoption.h"
+#include "velmora/shared/forms.h"
+#include "velmora/shared/module1.h"
+#include "velmora/shell/form1.h"
+#include "velmora/shell/frmabout.h"
 #include "velmora/table/fmgrid.h"
 
 #include <QApplication>
@@ -28,7 +28,8 @@ constexpr double kDesignWidth = 11880;
 constexpr double kDesignHeight = 7950;
 } // namespace
 
-MainFm::MainFm() : plat::VbForm(QStringLiteral("MainFm")) {
+MainFm::MainFm()
+    : plat::VbForm(QStringLiteral("MainFm")) {
     setCaption(kAppTitle);
     setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
     m_mdi = new QMdiArea(this);
@@ -73,7 +74,8 @@ void MainFm::buildToolBar() {
     auto* row = new QHBoxLayout(Picture1);
     row->setContentsMargins(8, 0, 8, 0);
     for (int i = 0; i < 2; ++i) {
-        Text1[i] = new plat::VbTextBox(Picture1, i == 0 ? QStringLiteral("0") : QStringLiteral("1"));
+        Text1[i] =
+            new plat::VbTextBox(Picture1, i == 0 ? QStringLiteral("0") : QStringLiteral("1"));
         Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
         Text1[i]->setMaxLength(2);
         Text1[i]->setAlignment(Qt::AlignRight);
@@ -152,7 +154,9 @@ void MainFm::Form_Unload(int& cancel) {
     QCoreApplication::quit();
 }
 
-void MainFm::mnexit_Click() { forms::MainFm.unload(plat::vbFormCode); }
+void MainFm::mnexit_Click() {
+    forms::MainFm.unload(plat::vbFormCode);
+}
 
 void MainFm::mnclose_Click() {
     Timer1->setEnabled(false);
@@ -161,12 +165,10 @@ void MainFm::mnclose_Click() {
     Module1.linked = kFalse;
     Module1.mon_hidden_by_table = kFalse;
     if (forms::FmMo.peek() && forms::FmMo.peek()->Visible()) forms::FmMo.peek()->Hide();
-    if (forms::frmGraph.peek() && forms::frmGraph.peek()->Visible())
-        forms::frmGraph.peek()->Hide();
+    if (forms::frmGraph.peek() && forms::frmGraph.peek()->Visible()) forms::frmGraph.peek()->Hide();
     if (forms::frmgraph2.peek() && forms::frmgraph2.peek()->Visible())
         forms::frmgraph2.peek()->Hide();
-    if (forms::fmOption.peek() && forms::fmOption.peek()->Visible())
-        forms::fmOption.peek()->Hide();
+    if (forms::fmOption.peek() && forms::fmOption.peek()->Visible()) forms::fmOption.peek()->Hide();
     if (forms::FmGrid.peek() && forms::FmGrid.peek()->Visible()) forms::FmGrid.peek()->Hide();
 }
 

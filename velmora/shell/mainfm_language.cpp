@@ -2,6 +2,8 @@
 
 namespace velmora {
 
-void MainFm::mnLan_Click(int index) { Q_UNUSED(index); }
+void MainFm::mnLan_Click(int index) {
+    Q_UNUSED(index);
+}
 
 } // namespace velmora

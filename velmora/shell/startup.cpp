@@ -5,7 +5,9 @@
 
 #include <QtGlobal>
 
-static void initResources() { Q_INIT_RESOURCE(velmora); }
+static void initResources() {
+    Q_INIT_RESOURCE(velmora);
+}
 
 namespace velmora {
 

@@ -12,8 +12,10 @@ constexpr double kGraphAreaHeight = 4575; // at the main window's design height 
 constexpr double kReadingColumn = 4040;   // at the main window's design width 12000
 } // namespace
 
-FmGrid::FmGrid(QMdiArea* area) : plat::VbForm(QStringLiteral("FmGrid"), area) {
+FmGrid::FmGrid(QMdiArea* area)
+    : plat::VbForm(QStringLiteral("FmGrid"), area) {
     setCaption(tr("Tabular"));
+    plat::setTagOf(this, QStringLiteral("1052"));
     List1 = new plat::VbListBox(client());
     List1->setObjectName(QStringLiteral("List1"));
     for (int i = 0; i < 4; ++i) {

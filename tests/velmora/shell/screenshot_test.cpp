@@ -1,7 +1,7 @@
 // Renders the main window as a user sees it. Set VELMORA_SCREENSHOT_DIR to keep the pictures.
+#include "support/velmora_fixture.h"
 #include "velmora/shell/mainfm.h"
 #include "velmora/shell/startup.h"
-#include "support/velmora_fixture.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
+#include "support/velmora_fixture.h"
 #include "velmora/shared/module1.h"
 #include "velmora/shell/form1.h"
-#include "support/velmora_fixture.h"
 
 #include <QFile>
 
@@ -97,9 +97,12 @@ TEST_F(FileRoutines, DirWalkListsSubFoldersFirst) {
     QStringList found{QString()};
     velmora::form1 f;
     ASSERT_TRUE(f.DirWalk("*.txt", root + "/Lang", found));
-    const QStringList expected{root + "/Lang/Another/1041.txt", root + "/Lang/sub/deeper/1028.txt",
-                               root + "/Lang/sub/2052.txt", root + "/Lang/1033.txt",
-                               root + "/Lang/B.TXT", QString()};
+    const QStringList expected{root + "/Lang/Another/1041.txt",
+                               root + "/Lang/sub/deeper/1028.txt",
+                               root + "/Lang/sub/2052.txt",
+                               root + "/Lang/1033.txt",
+                               root + "/Lang/B.TXT",
+                               QString()};
     EXPECT_EQ(found, expected);
 
     QStringList none{QString()};
@@ -112,7 +115,8 @@ TEST_F(FileRoutines, DirWalkSurvivesLinkLoopsAndDeepTrees) {
     touch(root + "/t/a/x.txt");
     ASSERT_TRUE(QFile::link(root + "/t", root + "/t/a/loop"));
     QString deep = root + "/t";
-    for (int i = 0; i < 12; ++i) deep += "/d";
+    for (int i = 0; i < 12; ++i)
+        deep += "/d";
     QDir().mkpath(deep);
     touch(deep + "/too_deep.txt");
 
@@ -135,7 +139,8 @@ TEST_F(FileRoutines, MakeDirPath) {
 
 TEST_F(FileRoutines, WaitProcessesEventsAtLeastOnce) {
     bool ran = false;
-    QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { ran = true; }, Qt::QueuedConnection);
     Module1.wait_ms(0);
     EXPECT_TRUE(ran);
     uint32_t start = plat::GetTickCount();

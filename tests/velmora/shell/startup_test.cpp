@@ -1,4 +1,5 @@
 #include "platform/inistore.h"
+#include "support/velmora_fixture.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/readouts/frmd.h"
@@ -7,7 +8,6 @@
 #include "velmora/shell/mainfm.h"
 #include "velmora/shell/startup.h"
 #include "velmora/table/fmgrid.h"
-#include "support/velmora_fixture.h"
 
 using namespace velmora;
 
@@ -38,13 +38,15 @@ protected:
 TEST_F(Startup, LoadsEveryWindowHiddenInTheFixedOrder) {
     auto loads = startRecorded();
     QStringList order;
-    for (const auto& l : loads) order << l.form;
+    for (const auto& l : loads)
+        order << l.form;
     // The options window loads inside the table window's load (its grid reads the options).
-    const QStringList expected{"MainFm",  "form1",   "FmGrid",  "fmOption", "frmGraph",
-                               "frmgraph2", "FmMo",  "FrmD_1",  "FrmD_2",   "FrmD_3",
-                               "FrmD_4",  "frmB",    "FrmB_2",  "frmAbout"};
+    const QStringList expected{"MainFm",    "form1", "FmGrid", "fmOption", "frmGraph",
+                               "frmgraph2", "FmMo",  "FrmD_1", "FrmD_2",   "FrmD_3",
+                               "FrmD_4",    "frmB",  "FrmB_2", "frmAbout"};
     EXPECT_EQ(order, expected);
-    for (const auto& l : loads) EXPECT_EQ(l.workMode, 0) << l.form.toStdString();
+    for (const auto& l : loads)
+        EXPECT_EQ(l.workMode, 0) << l.form.toStdString();
 
     EXPECT_TRUE(forms::MainFm->Visible());
     EXPECT_FALSE(forms::FmGrid->Visible());

@@ -1,0 +1,166 @@
+#include "platform/inistore.h"
+#include "support/velmora_fixture.h"
+#include "velmora/shell/form1.h"
+#include "velmora/shell/language.h"
+#include "velmora/shell/mainfm.h"
+#include "velmora/shell/startup.h"
+#include "velmora/table/fmgrid.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+using namespace velmora;
+
+namespace {
+
+class Language : public VelmoraTest {
+protected:
+    QString langDir() { return root + "/data/Language"; }
+    void writeLang(const QString& name, const QByteArray& bytes) {
+        writeFile(langDir() + "/" + name, bytes);
+    }
+};
+
+TEST_F(Language, SeedsTheFolderAndBuildsTheMenuInFileOrder) {
+    writeFile(root + "/program/Language/1028.txt", "1052;表格;\r\n");
+    writeLang("1036.txt", "1052;Tableau;\r\n");
+    writeLang("sub/1031.txt", "1052;Tabelle;\r\n");
+    writeLang("9999.txt", "1052;Nine;\r\n");
+    writeLang("notes.txt", "1052;x;\r\n");
+    main_proc();
+    EXPECT_TRUE(QFileInfo::exists(langDir() + "/1033.txt"));
+    EXPECT_TRUE(QFileInfo::exists(langDir() + "/1028.txt"));
+    // Sub-folders first, then the folder's own files, alphabetical.
+    EXPECT_EQ(Module1.lang_menu_lcid[0], 1033);
+    EXPECT_EQ(Module1.lang_menu_lcid[1], 1028);
+    EXPECT_EQ(Module1.lang_menu_lcid[2], 2052);
+    EXPECT_EQ(Module1.lang_menu_lcid[3], 1031);
+    EXPECT_EQ(Module1.lang_menu_lcid[4], 1036);
+    EXPECT_EQ(Module1.lang_menu_lcid[5], 9999);
+    EXPECT_EQ(Module1.lang_menu_lcid[6], 0);
+    EXPECT_EQ(form1::lcid_names(1031), "German_Standard");
+    EXPECT_EQ(form1::lcid_names(1036), "French_Standard");
+    EXPECT_EQ(form1::lcid_names(9999), "");
+    if (plat::VbMenu* item = forms::MainFm->menu("mnLan", 3)) {
+        EXPECT_EQ(item->Caption(), "German_Standard");
+        EXPECT_TRUE(item->Visible());
+        EXPECT_EQ(forms::MainFm->menu("mnLan", 5)->Caption(), "");
+        EXPECT_TRUE(forms::MainFm->menu("mnLan", 5)->Visible());
+        EXPECT_FALSE(forms::MainFm->menu("mnLan", 6)->Visible());
+    }
+}
+
+TEST_F(Language, AUserFileIsNeverReplacedBySeeding) {
+    writeFile(root + "/program/Language/1028.txt", "1052;shipped;\r\n");
+    writeLang("1028.txt", "1052;mine;\r\n");
+    plat::SaveSetting("regtest", "Velmora", "Lang_English", "1028");
+    main_proc();
+    EXPECT_EQ(forms::FmGrid->Caption(), "mine");
+}
+
+TEST_F(Language, StoredChoiceIsLoadedAndApplied) {
+    writeLang("1028.txt", QString::fromUtf8("1052;表格;\r\n1001;檔案(&F);\r\n").toUtf8());
+    plat::SaveSetting("regtest", "Velmora", "Lang_English", "1028");
+    main_proc();
+    EXPECT_EQ(Module1.lang_id, 1028);
+    EXPECT_EQ(Module1.lang_text(1052), QString::fromUtf8("表格"));
+    EXPECT_EQ(forms::FmGrid->Caption(), QString::fromUtf8("表格"));
+    if (plat::VbMenu* item = forms::MainFm->menu("mnLan", 1)) {
+        EXPECT_TRUE(item->Checked());
+        EXPECT_FALSE(forms::MainFm->menu("mnLan", 0)->Checked());
+    }
+}
+
+TEST_F(Language, MissingChosenFileFallsBackToEnglishButKeepsTheId) {
+    plat::SaveSetting("regtest", "Velmora", "Lang_English", "1041");
+    main_proc();
+    EXPECT_EQ(Module1.lang_id, 1041);
+    EXPECT_EQ(Module1.lang_text(1052), "Tabular");
+    if (plat::VbMenu* item = forms::MainFm->menu("mnLan", 0)) {
+        EXPECT_TRUE(item->Checked());
+    }
+    forms::MainFm->mnexit_Click();
+    EXPECT_EQ(plat::GetSetting("regtest", "Velmora", "Lang_English"), "1041");
+}
+
+TEST_F(Language, StoredTextThatIsNoNumberTakesTheSystemLanguage) {
+    plat::SaveSetting("regtest", "Velmora", "Lang_English", "english");
+    main_proc();
+    EXPECT_EQ(Module1.lang_id, Module1.system_lang_id());
+    EXPECT_EQ(Module1.sys_lcid, QString::number(Module1.system_lang_id()));
+}
+
+TEST_F(Language, LineRules) {
+    writeLang("1033.txt", "1401;word;comment\r\n"
+                          "1402;;\r\n"
+                          "\r\n"
+                          "1403 only one;\r\n"
+                          "no separator\r\n"
+                          "abc;text;\r\n"
+                          "1000;below;\r\n"
+                          "1431;above;\r\n"
+                          " 1404 ;blanks around the id;\r\n"
+                          "1405;first;\r\n"
+                          "1405;later wins;\r\n"
+                          "1406;last line without a break;");
+    ASSERT_TRUE(load_language(langDir(), "1033", ".txt"));
+    EXPECT_EQ(Module1.lang_text(1401), "word");
+    EXPECT_EQ(Module1.lang_text(1402), "");
+    EXPECT_EQ(Module1.lang_text(1403), "");
+    EXPECT_EQ(Module1.lang_text(1404), "blanks around the id");
+    EXPECT_EQ(Module1.lang_text(1405), "later wins");
+    EXPECT_EQ(Module1.lang_text(1406), "last line without a break");
+    EXPECT_EQ(Module1.lang_text(1000), "");
+    EXPECT_EQ(Module1.lang_text(1431), "");
+    EXPECT_FALSE(load_language(langDir(), "4242", ".txt"));
+    EXPECT_EQ(Module1.lang_text(1401), "word"); // a failed load keeps the table
+}
+
+TEST_F(Language, ATrailingEmptyLineStillAppliesTheTexts) {
+    writeLang("1033.txt", "1052;Table window;\r\n\r\n");
+    main_proc();
+    EXPECT_EQ(forms::FmGrid->Caption(), "Table window");
+}
+
+TEST_F(Language, LegacyFilesDecodeWithTheirLanguagesCodePage) {
+    QStringEncoder big5("Big5");
+    QByteArray bytes = big5.encode(QString::fromUtf8("1052;表格;\r\n"));
+    ASSERT_FALSE(big5.hasError());
+    writeLang("1028.txt", bytes);
+    ASSERT_TRUE(load_language(langDir(), "1028", ".txt"));
+    EXPECT_EQ(Module1.lang_text(1052), QString::fromUtf8("表格"));
+
+    QStringEncoder gbk("GBK");
+    writeLang("2052.txt", gbk.encode(QString::fromUtf8("1052;表格数据;\r\n")));
+    ASSERT_TRUE(load_language(langDir(), "2052", ".txt"));
+    EXPECT_EQ(Module1.lang_text(1052), QString::fromUtf8("表格数据"));
+
+    writeLang("1031.txt", QByteArray("1052;Gr\xf6\xdf"
+                                     "e;\r\n"));
+    ASSERT_TRUE(load_language(langDir(), "1031", ".txt"));
+    EXPECT_EQ(Module1.lang_text(1052), QString::fromUtf8("Größe"));
+}
+
+TEST_F(Language, ApplyRules) {
+    main_proc();
+    Module1.lang_entry(1160) = "AVG";
+    Module1.lang_entry(1161) = "Unit tip";
+    auto* form = &*forms::FmGrid;
+    auto* label = new plat::VbLabel(form->client(), "design");
+    label->setTag("1160");
+    auto* notWhole = new plat::VbLabel(form->client(), "keep");
+    notWhole->setTag("1160x"); // labels need the whole tag to be a number
+    auto* button = new plat::VbCommandButton(form->client(), "design");
+    button->setTag("1160 Limit");
+    button->setToolTip("1161");
+    auto* outOfRange = new plat::VbCommandButton(form->client(), "keep");
+    outOfRange->setTag("999");
+    apply_language(form);
+    EXPECT_EQ(label->Caption(), "AVG");
+    EXPECT_EQ(notWhole->Caption(), "keep");
+    EXPECT_EQ(button->Caption(), "AVG");
+    EXPECT_EQ(button->toolTip(), "Unit tip");
+    EXPECT_EQ(outOfRange->Caption(), "keep");
+}
+
+} // namespace
