@@ -164,3 +164,34 @@ TEST_F(Language, ApplyRules) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Language, ChoosingALanguageAsksAndExits) {
+    writeLang("1033.txt", "1407;No such language file.;\r\n1408;Restart in the new language?;\r\n");
+    writeLang("2052.txt", "1052;x;\r\n");
+    main_proc();
+    // A missing file: message 1407, nothing changes.
+    dialogs.answer(plat::vbOK);
+    forms::MainFm->mnLan_Click(1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "No such language file.");
+    EXPECT_FALSE(plat::terminationRequested());
+    // No: nothing changes.
+    const int32_t before = Module1.lang_id;
+    dialogs.answer(plat::vbNo);
+    forms::MainFm->mnLan_Click(2);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].text, "Restart in the new language?");
+    EXPECT_EQ(dialogs.shown[1].title, "Save File!");
+    EXPECT_EQ(dialogs.shown[1].style, plat::vbYesNo | plat::vbQuestion);
+    EXPECT_EQ(Module1.lang_id, before);
+    // Yes: stored and the program ends.
+    dialogs.answer(plat::vbYes);
+    forms::MainFm->mnLan_Click(2);
+    EXPECT_EQ(Module1.lang_id, 2052);
+    EXPECT_TRUE(plat::terminationRequested());
+    EXPECT_EQ(plat::GetSetting("regtest", "Velmora", "Lang_English"), "2052");
+}
+
+} // namespace
