@@ -23,6 +23,11 @@ public:
     // Auto boxes: 0 temperature, 1 interval.
     std::array<plat::VbCheckBox*, 2> Check3{};
 
+    // The empty frame (completed with the graph area).
+    void RE_display() {}
+    // The Review button (completed with the graph area).
+    void Command2_Click() {}
+
 protected:
     void Form_QueryUnload(int& cancel, int unloadMode) override;
 };

@@ -14,6 +14,8 @@ public:
     explicit FmMo(QMdiArea* area);
     // The area inside the window where the six panels live.
     QMdiArea* panelArea() const { return m_panels; }
+    // Fills the T1, T2 and T1-T2 panels from the table's rows (completed with the readouts).
+    void MONI_DIS() {}
 
 protected:
     void Form_Load() override;

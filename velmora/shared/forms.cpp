@@ -5,6 +5,7 @@
 #include "velmora/readouts/frmb.h"
 #include "velmora/readouts/frmd.h"
 #include "velmora/settings/fmoption.h"
+#include "velmora/shell/fmloading.h"
 #include "velmora/shell/form1.h"
 #include "velmora/shell/frmabout.h"
 #include "velmora/shell/mainfm.h"
@@ -27,6 +28,7 @@ FormRef<velmora::frmB> frmB([] { return new velmora::frmB(0, FmMo->panelArea());
 FormRef<velmora::frmB> FrmB_2([] { return new velmora::frmB(1, FmMo->panelArea()); });
 FormRef<velmora::fmOption> fmOption([] { return new velmora::fmOption; });
 FormRef<velmora::frmAbout> frmAbout([] { return new velmora::frmAbout; });
+FormRef<velmora::FmLoading> FmLoading([] { return new velmora::FmLoading; });
 FormRef<velmora::form1> form1([] { return new velmora::form1; });
 
 FormRef<velmora::FrmD>& FrmD_n(int n) {
@@ -57,6 +59,7 @@ void destroyAll() {
     frmgraph2.destroy();
     fmOption.destroy();
     frmAbout.destroy();
+    FmLoading.destroy();
     form1.destroy();
     MainFm.destroy();
 }

@@ -16,6 +16,7 @@ class FrmD;
 class frmB;
 class fmOption;
 class frmAbout;
+class FmLoading;
 class form1;
 
 namespace forms {
@@ -32,6 +33,7 @@ extern plat::FormRef<velmora::frmB> frmB;
 extern plat::FormRef<velmora::frmB> FrmB_2;
 extern plat::FormRef<velmora::fmOption> fmOption;
 extern plat::FormRef<velmora::frmAbout> frmAbout;
+extern plat::FormRef<velmora::FmLoading> FmLoading;
 extern plat::FormRef<velmora::form1> form1;
 
 // Channel panel of channel n (0..3).

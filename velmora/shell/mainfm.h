@@ -1,7 +1,8 @@
 #pragma once
 
-// The main window: the MDI frame with the menus, the tool bar's sampling-rate boxes, the
-// acquisition timer, and the start-up and exit steps of the program.
+// The main window: the MDI frame with the menus, the tool bar and its sampling-rate boxes, the
+// acquisition timer, the start-up and exit steps of the program, and the View commands that
+// show and hide the work-mode windows.
 
 #include "platform/controls.h"
 #include "platform/menus.h"
@@ -30,6 +31,8 @@ public:
 
     // Sampling minutes (0) and seconds (1).
     std::array<plat::VbTextBox*, 2> Text1{};
+    // The caption of the sampling-rate boxes.
+    plat::VbLabel* Label1 = nullptr;
     // The sampling-rate area of the tool bar.
     QWidget* Picture1 = nullptr;
     QToolBar* Toolbar1 = nullptr;
@@ -43,25 +46,127 @@ public:
     plat::VbMenu* mnstop = nullptr;
     plat::VbMenu* mnArr_icons = nullptr;
 
+    // The tool-bar button of `key` ("open", "save", ..., exact and case-sensitive); nullptr
+    // for any other key. Its data() holds the key, its "vbTag" the text id of its tool tip.
+    QAction* toolButton(const QString& key) const;
+    // The button keys from left to right.
+    static const QStringList& toolButtonKeys();
+
+    // Shows the sub-menu `name` of the registry as a pop-up at the pointer and returns when it
+    // closes; a chosen item has run its command by then. Unknown names show nothing.
+    void PopupMenu(const QString& name);
+
+    // ---- tool bar ----
+    // A left click on the button with this key. Unknown keys do nothing.
+    void Toolbar1_ButtonClick(const QString& key);
+    // A mouse button (1 left, 2 right, 4 middle) released over the tool bar: the right one
+    // shows the print menu as a pop-up.
+    void Toolbar1_MouseUp(int button);
+
+    // ---- File ----
     // File > Close: ends the current work mode and returns the program to idle.
     void mnclose_Click();
     // File > Exit and the tool-bar key "comin".
     void mnexit_Click();
+    void mnOpen_Click();
+    void mnsaveData_Click();
+    void mnsaveBmp_Click();
+    void mnprigr_Click();
+    void mnpritab_Click();
+    void mnprinter_setup_Click();
+    // Items of the tool bar's pop-up menus "pop" and "pop_print".
+    void pop_savedata_Click();
+    void pop_savebmp_Click();
+    void pop_printgraph_Click();
+    void pop_printtabular_Click();
+
+    // ---- Edit ----
+    // Deletes the selected real-time data set (real time only, not while running or paused).
+    void mncrtime_Click();
+    // Presses the Review button of the mode's graph when that graph is shown.
+    void mnreview_Click();
+
+    // ---- View and the work-mode windows ----
+    void Model0_call();
+    void Model1_call();
+    void Model2_call();
+    // The tool-bar reading-window button: hides the reading window or shows it.
+    void toolmonitor();
+    void mnVieAll_Click();
+    void mnVieT1_Click();
+    void mnVieT2_Click();
+    void mnVieT3_Click();
+    void mnVieT4_Click();
+    void mnVieT1T2_Click();
+    void mnVieT3T4_Click();
+    void mngr_Click();
+    void mntab_Click();
+    // The page View > Graph moves a graph to: the last page of a table of `rows` grid rows
+    // (header and trailing empty row included) at `timeInterval` records a division, as a
+    // whole number. The real-time graph counts a completely filled last page as one more page.
+    // Empty when the interval is not a number above 0.
+    static QString lastGraphPage(int rows, const QString& timeInterval, bool realTime);
+    // The automatic vertical scale of the mode's graph.
+    void Tick_text();
+
+    // ---- Real time, Data logger ----
+    void mnrun_Click();
+    void mnpause_Click();
+    void mnstop_Click();
+    void mnDataLoin_Click();
+
+    // ---- Option, Window, Language, Help ----
+    // Shows the options window without waiting for it.
+    void mnoption_Click();
+    void mncascade_Click();
+    void mnhorizontal_Click();
+    void mnvertical_Click();
+    void mnArr_icons_Click();
     // Language menu item 0..30: stores the choice and ends the program (mainfm_language.cpp).
     void mnLan_Click(int index);
+    // Opens the help file (also the F1 key); says so when it is missing.
+    void mnhe_Click();
+    // Shows the About box and returns when it is closed.
+    void mnabout_Click();
+
+    // Free text ids of the help messages.
+    static constexpr int kHelpMissingId = 1425;
+    static constexpr int kHelpNoViewerId = 1426;
 
 protected:
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // The menu bar and the tool bar offer no menu for hiding the tool bar.
+    QMenu* createPopupMenu() override { return nullptr; }
 
 private:
     void buildMenus();
     void buildToolBar();
     void loadIcon();
+    void fillWindowList();
+
+    // View helpers: panel 0..3 the channel panels, 4 T1-T2, 5 T3-T4, with their View marks.
+    static plat::VbForm& panel(int i);
+    plat::VbMenu* viewMark(int i) const { return m_viewMarks[size_t(i)]; }
+    double panelSlotTop(int i) const;
+    void movePanelToSlot(int i);
+    void stackPanels();
+    void viewChannel(int n);
+    void viewPair(int pair);
+    // Grid rows of the table window (header and trailing empty row included).
+    int tableRows() const;
 
     QMdiArea* m_mdi = nullptr;
     plat::MenuRegistry m_menus;
+    // Holds the pop-up menus that never appear on the menu bar.
+    QMenu* m_hiddenMenus = nullptr;
+    QList<QAction*> m_windowList;
+    std::array<plat::VbMenu*, 6> m_viewMarks{};
+    plat::VbMenu* m_mnVieAll = nullptr;
+    plat::VbMenu* m_mngr = nullptr;
+    plat::VbMenu* m_mntab = nullptr;
     QString m_helpFile;
 };
 

@@ -26,6 +26,10 @@ public:
     void msfl_set();
     // Offers to save every listed real-time or logger set that has no saved file.
     void re_AutoSave();
+    // Opens mode2.log as the log of an opened file (completed with the table area).
+    void DATA_SET2() {}
+    // Removes the selected set and empties the table (completed with the table area).
+    void del_list() {}
 
     // Width the window takes in the current work mode (see Form_Resize).
     double modeWidth() const;

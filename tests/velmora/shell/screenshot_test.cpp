@@ -1,19 +1,52 @@
-// Renders the main window as a user sees it. Set VELMORA_SCREENSHOT_DIR to keep the pictures.
-#include "support/velmora_fixture.h"
+// Renders the main window as a user sees it, in English and in Traditional Chinese, with the
+// shipped language files. Set VELMORA_SCREENSHOT_DIR to keep the pictures.
+#include "platform/inistore.h"
+#include "velmora/graph/frmgraph.h"
+#include "velmora/readouts/fmmo.h"
 #include "velmora/shell/mainfm.h"
 #include "velmora/shell/startup.h"
+#include "velmora/table/fmgrid.h"
+#include "support/velmora_fixture.h"
 
 #include <QImage>
+#include <QRegularExpression>
 
 using namespace velmora;
 
-TEST_F(VelmoraTest, MainWindowRenders) {
+namespace {
+
+class Screenshot : public VelmoraTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Screenshot, MainWindowShowsEveryCaption) {
+    // The shipped files, as the build puts them beside the test programs.
+    const QString shipped = QCoreApplication::applicationDirPath();
+    if (!QFileInfo::exists(shipped + "/Language/1028.txt")) GTEST_SKIP() << "no shipped files";
+    QFile::remove(root + "/program/1033.txt");
+    QFile::copy(shipped + "/1033.txt", root + "/program/1033.txt");
+    QDir().mkpath(root + "/program/Language");
+    for (const QString& f : QDir(shipped + "/Language").entryList({"*.txt"}, QDir::Files))
+        QFile::copy(shipped + "/Language/" + f, root + "/program/Language/" + f);
+    plat::SaveSetting("regtest", "Velmora", "Lang_English", GetParam());
     main_proc();
-    forms::MainFm->resize(800, 590);
+    MainFm& main = *forms::MainFm;
+    main.resize(1024, 740);
+    forms::FmMo->Show();
+    forms::FmGrid->Show();
+    forms::frmGraph->Show();
     QCoreApplication::processEvents();
-    QImage shot = forms::MainFm->grab().toImage();
+
+    // No caption is left as a bare text id.
+    const QRegularExpression id("^\\d{4}$");
+    for (plat::VbMenu* m : main.menus().all())
+        EXPECT_FALSE(id.match(m->Caption()).hasMatch()) << m->name().toStdString();
+    EXPECT_FALSE(id.match(forms::FmGrid->Caption()).hasMatch());
+
+    QImage shot = main.grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_GT(shot.width(), 100);
     QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) shot.save(dir + "/mainfm.png");
+    if (!dir.isEmpty()) shot.save(dir + "/mainfm-" + GetParam() + ".png");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, Screenshot, ::testing::Values("1033", "1028"));
+
+} // namespace

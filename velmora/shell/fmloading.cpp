@@ -1,0 +1,117 @@
+#include "velmora/shell/fmloading.h"
+
+#include "velmora/shared/module1.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace velmora {
+
+// ---- VbProgressBar ----
+
+VbProgressBar::VbProgressBar(QWidget* parent)
+    : QWidget(parent)
+    , m_bar(new QProgressBar(this)) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(m_bar);
+    m_bar->setRange(0, kSteps);
+    m_bar->setTextVisible(false);
+    sync();
+}
+
+bool VbProgressBar::setMin(double v) {
+    if (!std::isfinite(v) || v >= m_max) return false;
+    m_min = v;
+    m_value = std::max(m_value, m_min);
+    sync();
+    return true;
+}
+
+bool VbProgressBar::setMax(double v) {
+    if (!std::isfinite(v) || v <= m_min) return false;
+    m_max = v;
+    m_value = std::min(m_value, m_max);
+    sync();
+    return true;
+}
+
+bool VbProgressBar::setValue(double v) {
+    if (!std::isfinite(v) || v < m_min || v > m_max) return false;
+    m_value = v;
+    sync();
+    return true;
+}
+
+void VbProgressBar::sync() {
+    // Min < Max always holds here, so the fraction is defined.
+    const double f = (m_value - m_min) / (m_max - m_min);
+    // QProgressBar repaints at once when the drawn value moves, also inside loops that let
+    // no window message run.
+    m_bar->setValue(int(std::lround(f * kSteps)));
+}
+
+// ---- FmLoading ----
+
+namespace {
+constexpr double kWidthTwips = 6225;
+constexpr double kHeightTwips = 1725;
+} // namespace
+
+FmLoading::FmLoading()
+    : plat::VbForm(QStringLiteral("FmLoading")) {
+    setCaption(QStringLiteral("Data Loading"));
+    // Fixed single border, close box only; an ordinary top-level window of its own.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    double left = 0, top = 0;
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect area = s->availableGeometry();
+        left = plat::pxToTwips(area.center().x()) - kWidthTwips / 2;
+        top = plat::pxToTwips(area.center().y()) - kHeightTwips / 2;
+    }
+    Move(left, top, kWidthTwips, kHeightTwips);
+    setFixedSize(plat::twipsToPx(kWidthTwips), plat::twipsToPx(kHeightTwips));
+
+    QWidget* c = client();
+    Label1 = new plat::VbLabel(c, QStringLiteral("Loading ......."));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setBackStyle(0);
+    QFont big(QStringLiteral("MS Sans Serif"));
+    big.setStyleHint(QFont::SansSerif);
+    big.setPointSizeF(18);
+    Label1->setFont(big);
+
+    ProgressBar1 = new VbProgressBar(c);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->bar()->setFixedHeight(22);
+
+    auto* box = new QVBoxLayout(c);
+    box->setContentsMargins(18, 14, 18, 18);
+    box->setSpacing(10);
+    box->addWidget(Label1);
+    box->addStretch(1);
+    box->addWidget(ProgressBar1);
+}
+
+void FmLoading::Form_Load() {
+    Module1.msg_text = Module1.lang_text(kIdLoading);
+    // A language file without this line keeps the design text rather than an empty dialog.
+    if (!Module1.msg_text.isEmpty()) Label1->setCaption(Module1.msg_text);
+}
+
+void FmLoading::Form_QueryUnload(int& cancel, int unloadMode) {
+    // The caller still updates and finally unloads the dialog; a user's close only hides it.
+    if (unloadMode == plat::vbFormControlMenu) {
+        Hide();
+        cancel = 1;
+    }
+}
+
+void FmLoading::Refresh() {
+    if (Visible()) repaint();
+}
+
+} // namespace velmora

@@ -1,0 +1,54 @@
+// Commands of the main window whose areas are not written yet. Each does the least that its
+// callers rely on; the area that owns it replaces the body here by its own file.
+
+#include "velmora/shell/mainfm.h"
+
+namespace velmora {
+
+// Asks for a data file and shows it through Model2_call (completed with the data files).
+void MainFm::mnOpen_Click() {}
+// Saves the selected set (completed with the data files).
+void MainFm::mnsaveData_Click() {}
+// Saves the mode's graph as a picture (completed with the data files).
+void MainFm::mnsaveBmp_Click() {}
+// Prints the graph (completed with printing).
+void MainFm::mnprigr_Click() {}
+// Prints the table (completed with printing).
+void MainFm::mnpritab_Click() {}
+// Sets the printer up (completed with printing).
+void MainFm::mnprinter_setup_Click() {}
+
+// Searches the meter and starts a run (completed with the meter link).
+void MainFm::mnrun_Click() {}
+// Pauses a run (completed with the meter link).
+void MainFm::mnpause_Click() {}
+
+// Ends a run (completed with the meter link); exactly one of Run, Pause and Stop is marked.
+void MainFm::mnstop_Click() {
+    mnrun->setChecked(false);
+    mnpause->setChecked(false);
+    mnstop->setChecked(true);
+}
+
+// Downloads the logger memory (completed with the meter link).
+void MainFm::mnDataLoin_Click() {}
+
+// The automatic vertical scale of the mode's graph (completed with the graph area).
+void MainFm::Tick_text() {}
+
+namespace {
+// Exactly one of the four arrangements carries the mark.
+void markArrangement(MainFm& main, const char* chosen) {
+    for (const char* name : {"mncascade", "mnhorizontal", "mnvertical", "mnArr_icons"})
+        if (plat::VbMenu* m = main.menu(QLatin1String(name)))
+            m->setChecked(qstrcmp(name, chosen) == 0);
+}
+} // namespace
+
+// The arrangements themselves are completed with the window layout.
+void MainFm::mncascade_Click() { markArrangement(*this, "mncascade"); }
+void MainFm::mnhorizontal_Click() { markArrangement(*this, "mnhorizontal"); }
+void MainFm::mnvertical_Click() { markArrangement(*this, "mnvertical"); }
+void MainFm::mnArr_icons_Click() { markArrangement(*this, "mnArr_icons"); }
+
+} // namespace velmora
