@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -29,7 +28,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
-#include <QToolButton>
 #include <QUrl>
 
 namespace velmora {
@@ -61,21 +59,6 @@ constexpr ToolDef kTools[] = {
     {"help", "1121", "Help", false},
 };
 
-// Ends a nested event loop when the watched window hides or goes away.
-class HideWatcher : public QObject {
-public:
-    explicit HideWatcher(QEventLoop* loop) : m_loop(loop) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Hide) m_loop->quit();
-        return QObject::eventFilter(watched, e);
-    }
-
-private:
-    QEventLoop* m_loop;
-};
-
 // A translated message, or the English wording while the language file has no line for it.
 QString textOr(int id, const QString& english) {
     QString t = Module1.lang_text(id);
@@ -83,12 +66,14 @@ QString textOr(int id, const QString& english) {
 }
 } // namespace
 
-MainFm::MainFm() : plat::VbForm(QStringLiteral("MainFm")) {
+MainFm::MainFm()
+    : plat::VbForm(QStringLiteral("MainFm")) {
     setCaption(kAppTitle);
     setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MainFm_mdi"));
-    m_mdi->setBackground(plat::vbColor(0x8000000C));
+    // The light grey of the original's work area, whatever the desktop theme says.
+    m_mdi->setBackground(plat::vbColor(0x00C0C0C0));
     setClientWidget(m_mdi);
     buildMenus();
     buildToolBar();
@@ -121,7 +106,8 @@ void MainFm::buildMenus() {
     };
 
     plat::VbMenu* file = m_menus.addMenu(bar, QStringLiteral("mnfile"), QStringLiteral("1001"));
-    item(file, "mnopen", "1002", [this] { mnOpen_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_O));
+    item(
+        file, "mnopen", "1002", [this] { mnOpen_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_O));
     plat::VbMenu* save = sub(file, "mnsave", "1003");
     item(save, "mnsaveData", "1004", [this] { mnsaveData_Click(); });
     item(save, "mnsaveBmp", "1005", [this] { mnsaveBmp_Click(); });
@@ -134,8 +120,8 @@ void MainFm::buildMenus() {
     item(file, "mnprinter_setup", "1010", [this] { mnprinter_setup_Click(); });
     separator(file, "mnsep3");
     // The program has no Cut command: Ctrl+X ends it (a focused text box still cuts).
-    mnexit = item(file, "mnexit", "1011", [this] { mnexit_Click(); },
-                  QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnexit = item(
+        file, "mnexit", "1011", [this] { mnexit_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
 
     plat::VbMenu* edit = m_menus.addMenu(bar, QStringLiteral("mnedit"), QStringLiteral("1012"));
     item(edit, "mncrtime", "1013", [this] { mncrtime_Click(); });
@@ -189,9 +175,8 @@ void MainFm::buildMenus() {
     static const char* const kLanguages[3] = {"English", "Traditional Chinese",
                                               "Simplified Chinese"};
     for (int i = 0; i <= 30; ++i) {
-        plat::VbMenu* m =
-            m_menus.addItem(lang->menu(), QStringLiteral("mnLan"),
-                            i < 3 ? QLatin1String(kLanguages[i]) : QString(), {}, i);
+        plat::VbMenu* m = m_menus.addItem(lang->menu(), QStringLiteral("mnLan"),
+                                          i < 3 ? QLatin1String(kLanguages[i]) : QString(), {}, i);
         // Items 3..30 are filled and shown by the language step for further language files.
         if (i >= 3) m->setVisible(false);
         m->onClick = [this, i] { mnLan_Click(i); };
@@ -217,6 +202,15 @@ void MainFm::buildMenus() {
     // Shown by the numeric text boxes instead of the edit menu; its item does nothing.
     plat::VbMenu* blank = hidden("Mblank", "Mblank");
     item(blank, "Invalid", "Invalid", nullptr);
+
+    // Only the items that ever carry a mark draw a check indicator; a box beside Open or Exit
+    // would read as an option. The others still keep their Checked value.
+    static const QStringList kMarkable = {
+        "mnrun",   "mnpause",   "mnstop",       "mnDataLoin", "mnVieAll",    "mnVieT1",
+        "mnVieT2", "mnVieT3",   "mnVieT4",      "mnVieT1T2",  "mnVieT3T4",   "mngr",
+        "mntab",   "mncascade", "mnhorizontal", "mnvertical", "mnArr_icons", "mnLan"};
+    for (plat::VbMenu* m : m_menus.all())
+        if (!m->menu() && !kMarkable.contains(m->name())) m->action()->setCheckable(false);
 }
 
 void MainFm::buildToolBar() {
@@ -231,8 +225,8 @@ void MainFm::buildToolBar() {
 
     for (const ToolDef& t : kTools) {
         const QString key = QLatin1String(t.key);
-        QAction* a = Toolbar1->addAction(
-            QIcon(QStringLiteral(":/velmora/toolbar/%1.svg").arg(key)), QLatin1String(t.tip));
+        QAction* a = Toolbar1->addAction(QIcon(QStringLiteral(":/velmora/toolbar/%1.svg").arg(key)),
+                                         QLatin1String(t.tip));
         a->setObjectName(QStringLiteral("Toolbar1_") + key);
         a->setData(key);
         a->setToolTip(QLatin1String(t.tip));
@@ -263,7 +257,8 @@ void MainFm::buildToolBar() {
     Label1->setTag(QStringLiteral("1122"));
     row->addWidget(Label1);
     for (int i = 0; i < 2; ++i) {
-        Text1[i] = new plat::VbTextBox(Picture1, i == 0 ? QStringLiteral("0") : QStringLiteral("1"));
+        Text1[i] =
+            new plat::VbTextBox(Picture1, i == 0 ? QStringLiteral("0") : QStringLiteral("1"));
         Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
         Text1[i]->setMaxLength(2);
         Text1[i]->setAlignment(Qt::AlignRight);
@@ -277,7 +272,8 @@ void MainFm::buildToolBar() {
 const QStringList& MainFm::toolButtonKeys() {
     static const QStringList keys = [] {
         QStringList k;
-        for (const ToolDef& t : kTools) k << QLatin1String(t.key);
+        for (const ToolDef& t : kTools)
+            k << QLatin1String(t.key);
         return k;
     }();
     return keys;
@@ -301,10 +297,17 @@ bool MainFm::eventFilter(QObject* watched, QEvent* e) {
         (watched == Toolbar1 || watched->parent() == Toolbar1)) {
         int button = 0;
         switch (static_cast<QMouseEvent*>(e)->button()) {
-        case Qt::LeftButton: button = 1; break;
-        case Qt::RightButton: button = 2; break;
-        case Qt::MiddleButton: button = 4; break;
-        default: break;
+        case Qt::LeftButton:
+            button = 1;
+            break;
+        case Qt::RightButton:
+            button = 2;
+            break;
+        case Qt::MiddleButton:
+            button = 4;
+            break;
+        default:
+            break;
         }
         if (button == 1) {
             // A button's own click needs the release too.
@@ -376,10 +379,18 @@ void MainFm::fillWindowList() {
     }
 }
 
-void MainFm::pop_savedata_Click() { mnsaveData_Click(); }
-void MainFm::pop_savebmp_Click() { mnsaveBmp_Click(); }
-void MainFm::pop_printgraph_Click() { mnprigr_Click(); }
-void MainFm::pop_printtabular_Click() { mnpritab_Click(); }
+void MainFm::pop_savedata_Click() {
+    mnsaveData_Click();
+}
+void MainFm::pop_savebmp_Click() {
+    mnsaveBmp_Click();
+}
+void MainFm::pop_printgraph_Click() {
+    mnprigr_Click();
+}
+void MainFm::pop_printtabular_Click() {
+    mnpritab_Click();
+}
 
 void MainFm::mncrtime_Click() {
     if (Module1.work_mode != kModeRealTime) return;
@@ -401,7 +412,8 @@ void MainFm::mnreview_Click() {
     case kModeFile:
         if (forms::frmgraph2->Visible()) forms::frmgraph2->Command2_Click();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -415,16 +427,7 @@ void MainFm::mnoption_Click() {
 void MainFm::mnabout_Click() {
     // A new box each time; the command returns when it is closed, and the main window takes
     // no input meanwhile.
-    QPointer<plat::VbForm> box(&*forms::frmAbout);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->Show();
-    if (!box->isVisible()) return;
-    QEventLoop loop;
-    HideWatcher watcher(&loop);
-    box->installEventFilter(&watcher);
-    connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (box) box->removeEventFilter(&watcher);
+    forms::frmAbout->ShowModal();
 }
 
 void MainFm::mnhe_Click() {

@@ -46,9 +46,17 @@ void markArrangement(MainFm& main, const char* chosen) {
 } // namespace
 
 // The arrangements themselves are completed with the window layout.
-void MainFm::mncascade_Click() { markArrangement(*this, "mncascade"); }
-void MainFm::mnhorizontal_Click() { markArrangement(*this, "mnhorizontal"); }
-void MainFm::mnvertical_Click() { markArrangement(*this, "mnvertical"); }
-void MainFm::mnArr_icons_Click() { markArrangement(*this, "mnArr_icons"); }
+void MainFm::mncascade_Click() {
+    markArrangement(*this, "mncascade");
+}
+void MainFm::mnhorizontal_Click() {
+    markArrangement(*this, "mnhorizontal");
+}
+void MainFm::mnvertical_Click() {
+    markArrangement(*this, "mnvertical");
+}
+void MainFm::mnArr_icons_Click() {
+    markArrangement(*this, "mnArr_icons");
+}
 
 } // namespace velmora

@@ -36,9 +36,12 @@ void showIfHidden(plat::VbForm& f) {
 
 plat::VbForm& MainFm::panel(int i) {
     switch (i) {
-    case kPanelT1T2: return *forms::frmB;
-    case kPanelT3T4: return *forms::FrmB_2;
-    default: return *forms::FrmD_n(i);
+    case kPanelT1T2:
+        return *forms::frmB;
+    case kPanelT3T4:
+        return *forms::FrmB_2;
+    default:
+        return *forms::FrmD_n(i);
     }
 }
 
@@ -56,7 +59,8 @@ void MainFm::movePanelToSlot(int i) {
 }
 
 void MainFm::stackPanels() {
-    for (int i = 0; i < kPanels; ++i) movePanelToSlot(i);
+    for (int i = 0; i < kPanels; ++i)
+        movePanelToSlot(i);
 }
 
 int MainFm::tableRows() const {
@@ -111,9 +115,11 @@ void MainFm::mnVieAll_Click() {
     if (Module1.work_mode != kModeRealTime) {
         if (!m_mnVieAll->Checked()) {
             m_mnVieAll->setChecked(true);
-            for (int i = 0; i < kPanels; ++i) viewMark(i)->setChecked(false);
+            for (int i = 0; i < kPanels; ++i)
+                viewMark(i)->setChecked(false);
             showIfHidden(mo);
-            for (int i = 0; i < kPanels; ++i) showIfHidden(panel(i));
+            for (int i = 0; i < kPanels; ++i)
+                showIfHidden(panel(i));
         }
         stackPanels();
         SetFocus();
@@ -126,7 +132,8 @@ void MainFm::mnVieAll_Click() {
         return;
     }
     m_mnVieAll->setChecked(true);
-    for (int i = 0; i < kPanels; ++i) viewMark(i)->setChecked(false);
+    for (int i = 0; i < kPanels; ++i)
+        viewMark(i)->setChecked(false);
     // The panels of the channels the meter reports: T1..T4, then T1-T2 and T3-T4.
     static const struct {
         const char* code;
@@ -216,12 +223,24 @@ void MainFm::viewPair(int pair) {
     SetFocus();
 }
 
-void MainFm::mnVieT1_Click() { viewChannel(0); }
-void MainFm::mnVieT2_Click() { viewChannel(1); }
-void MainFm::mnVieT3_Click() { viewChannel(2); }
-void MainFm::mnVieT4_Click() { viewChannel(3); }
-void MainFm::mnVieT1T2_Click() { viewPair(0); }
-void MainFm::mnVieT3T4_Click() { viewPair(1); }
+void MainFm::mnVieT1_Click() {
+    viewChannel(0);
+}
+void MainFm::mnVieT2_Click() {
+    viewChannel(1);
+}
+void MainFm::mnVieT3_Click() {
+    viewChannel(2);
+}
+void MainFm::mnVieT4_Click() {
+    viewChannel(3);
+}
+void MainFm::mnVieT1T2_Click() {
+    viewPair(0);
+}
+void MainFm::mnVieT3T4_Click() {
+    viewPair(1);
+}
 
 QString MainFm::lastGraphPage(int rows, const QString& timeInterval, bool realTime) {
     const double ti = vb::Val(timeInterval);
@@ -268,8 +287,8 @@ void MainFm::mngr_Click() {
     else if (Module1.work_mode == kModeLogger || Module1.work_mode == kModeFile)
         graph = &review;
     if (graph) {
-        const QString page = lastGraphPage(tableRows(), graph->Text1[2]->Text(),
-                                           Module1.work_mode == kModeRealTime);
+        const QString page =
+            lastGraphPage(tableRows(), graph->Text1[2]->Text(), Module1.work_mode == kModeRealTime);
         // An interval that is no number above 0 gives no page; the graph stays where it is.
         if (!page.isEmpty()) {
             // Two writes, so that the box's change handler runs also when the page does not
@@ -291,9 +310,15 @@ void MainFm::mntab_Click() {
     m_mntab->setChecked(true);
     grid.Show();
     switch (Module1.work_mode) {
-    case kModeLogger: grid.setCaption(captionText(1053)); break;
-    case kModeFile: grid.setCaption(captionText(1054)); break;
-    default: grid.setCaption(captionText(1052)); break;
+    case kModeLogger:
+        grid.setCaption(captionText(1053));
+        break;
+    case kModeFile:
+        grid.setCaption(captionText(1054));
+        break;
+    default:
+        grid.setCaption(captionText(1052));
+        break;
     }
 }
 

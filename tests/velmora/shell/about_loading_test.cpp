@@ -179,7 +179,10 @@ TEST_F(VelmoraTest, AboutShowModalReturnsWhenClosed) {
         SCOPED_TRACE(round);
         bool wasModal = false, wasShown = false;
         QPoint centre;
-        QTimer::singleShot(0, [&] {
+        // Stack timers, so that none outlives this round.
+        QTimer user;
+        user.setSingleShot(true);
+        QObject::connect(&user, &QTimer::timeout, [&] {
             frmAbout* box = forms::frmAbout.peek();
             if (!box) return;
             wasModal = box->isModal();
@@ -190,12 +193,16 @@ TEST_F(VelmoraTest, AboutShowModalReturnsWhenClosed) {
             else
                 box->close();
         });
+        user.start(0);
         // Safety net: a loop that did not end would hang the test run.
         bool rescued = false;
-        QTimer::singleShot(3000, [&] {
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
             rescued = true;
-            forms::frmAbout.unload();
+            forms::frmAbout.destroy(); // ends the loop even if closing does not
         });
+        rescue.start(3000);
         forms::frmAbout->ShowModal();
         EXPECT_FALSE(rescued);
         EXPECT_TRUE(wasModal);
@@ -292,7 +299,7 @@ TEST_F(VelmoraTest, LoadingProgressBarRefusesBadValues) {
         {Value, 505, true, 10, 1000, 505}, {Min, 600, true, 600, 1000, 600},
     };
     FmLoading& dlg = *forms::FmLoading;
-    VbProgressBar* bar = dlg.ProgressBar1;
+    plat::VbProgressBar* bar = dlg.ProgressBar1;
     EXPECT_EQ(bar->Min(), 0);
     EXPECT_EQ(bar->Max(), 100);
     EXPECT_EQ(bar->Value(), 0);
