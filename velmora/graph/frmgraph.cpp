@@ -39,7 +39,17 @@ frmGraph::frmGraph(QMdiArea* area)
     plat::setTagOf(this, QStringLiteral("1056"));
 }
 
+void GraphWindow::placeInMainWindow() {
+    const MainFm& main = *forms::MainFm;
+    Move(0, 0, main.ScaleWidth() - 4040 * main.Width() / 12000.0, 4575 * main.Height() / 8850.0);
+}
+
+void frmgraph2::Form_Load() {
+    placeInMainWindow();
+}
+
 void frmGraph::Form_Load() {
+    placeInMainWindow();
     // Legend colours come from the options window.
     forms::fmOption.get();
     Check3[0]->setValue(1);

@@ -30,6 +30,9 @@ public:
 
 protected:
     void Form_QueryUnload(int& cancel, int unloadMode) override;
+    // The graph area above the table: the main window's inner width less the reading
+    // window's column, and the upper part of its height.
+    void placeInMainWindow();
 };
 
 class frmGraph : public GraphWindow {
@@ -45,6 +48,9 @@ class frmgraph2 : public GraphWindow {
     Q_OBJECT
 public:
     explicit frmgraph2(QMdiArea* area);
+
+protected:
+    void Form_Load() override;
 };
 
 } // namespace velmora

@@ -1,12 +1,12 @@
 // Renders the main window as a user sees it, in English and in Traditional Chinese, with the
 // shipped language files. Set VELMORA_SCREENSHOT_DIR to keep the pictures.
 #include "platform/inistore.h"
+#include "support/velmora_fixture.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/shell/mainfm.h"
 #include "velmora/shell/startup.h"
 #include "velmora/table/fmgrid.h"
-#include "support/velmora_fixture.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -30,7 +30,7 @@ TEST_P(Screenshot, MainWindowShowsEveryCaption) {
     main_proc();
     MainFm& main = *forms::MainFm;
     main.resize(1024, 740);
-    forms::FmMo->Show();
+    main.mnVieAll_Click();
     forms::FmGrid->Show();
     forms::frmGraph->Show();
     QCoreApplication::processEvents();
