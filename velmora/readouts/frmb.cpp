@@ -1,5 +1,6 @@
 #include "velmora/readouts/frmb.h"
 
+#include "velmora/readouts/panel_close.h"
 #include "velmora/settings/fmoption.h"
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
@@ -26,10 +27,24 @@ void frmB::Form_Load() {
 }
 
 void frmB::Form_QueryUnload(int& cancel, int unloadMode) {
+    const int own = 4 + m_pair;
     if (unloadMode == plat::vbFormControlMenu) {
-        Hide();
+        if (viewMark(own)) {
+            Hide();
+            setViewMark(own, false);
+        } else if (viewAllMark()) {
+            recheckViewAfterClose(own);
+            setViewMark(own, false);
+            Hide();
+        } else if (!viewMark(2 * m_pair) || !viewMark(2 * m_pair + 1)) {
+            setViewMark(own, false);
+            Hide();
+        }
         cancel = 1;
+    } else if (viewMark(own)) {
+        setViewMark(own, false);
     }
+    focusMainWindow();
 }
 
 } // namespace velmora

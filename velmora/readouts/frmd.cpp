@@ -1,5 +1,7 @@
 #include "velmora/readouts/frmd.h"
 
+#include "velmora/readouts/frmb.h"
+#include "velmora/readouts/panel_close.h"
 #include "velmora/settings/fmoption.h"
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
@@ -61,10 +63,30 @@ void FrmD::Form_Load() {
 }
 
 void FrmD::Form_QueryUnload(int& cancel, int unloadMode) {
+    const int own = m_channel;
+    const int pairItem = m_channel < 2 ? 4 : 5;
+    auto& diff = m_channel < 2 ? forms::frmB : forms::FrmB_2;
     if (unloadMode == plat::vbFormControlMenu) {
-        Hide();
-        cancel = 1;
+        if (viewMark(own)) {
+            Hide();
+            setViewMark(own, false);
+            setViewMark(pairItem, false);
+            if (frmB* d = diff.peek()) d->Hide();
+        } else if (viewAllMark()) {
+            recheckViewAfterClose(own);
+            Hide();
+            if (frmB* d = diff.peek()) d->Hide();
+        }
+        cancel = 1; // a user never destroys a panel
+    } else if (viewMark(own)) {
+        setViewMark(own, false);
+        setViewMark(pairItem, false);
+        diff.unload(unloadMode);
+    } else if (viewAllMark()) {
+        recheckViewAfterClose(own);
+        diff.unload(unloadMode);
     }
+    focusMainWindow();
 }
 
 } // namespace velmora
