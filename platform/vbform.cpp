@@ -96,36 +96,26 @@ QWidget* VbForm::outer() const {
     return const_cast<VbForm*>(this);
 }
 
+void VbForm::showInState(QWidget* w) {
+    switch (m_windowState) {
+    case vbMinimized:
+        w->showMinimized();
+        break;
+    case vbMaximized:
+        w->showMaximized();
+        break;
+    default:
+        w->showNormal();
+        break;
+    }
+}
+
 void VbForm::setVisible_(bool v) {
     m_visible = v;
     if (v) {
         applyGeometry();
-        if (m_sub) {
-            QMainWindow::setVisible(true);
-            switch (m_windowState) {
-            case vbMinimized:
-                m_sub->showMinimized();
-                break;
-            case vbMaximized:
-                m_sub->showMaximized();
-                break;
-            default:
-                m_sub->showNormal();
-                break;
-            }
-        } else {
-            switch (m_windowState) {
-            case vbMinimized:
-                showMinimized();
-                break;
-            case vbMaximized:
-                showMaximized();
-                break;
-            default:
-                QMainWindow::setVisible(true);
-                break;
-            }
-        }
+        if (m_sub) QMainWindow::setVisible(true);
+        showInState(outer());
     } else if (m_sub) {
         m_sub->hide();
     } else {
@@ -163,19 +153,8 @@ void VbForm::setWindowState_(int state) {
     if (state == m_windowState) return;
     m_windowState = state;
     if (m_visible) {
-        QWidget* w = outer();
-        switch (state) {
-        case vbMinimized:
-            w->showMinimized();
-            break;
-        case vbMaximized:
-            w->showMaximized();
-            break;
-        default:
-            w->showNormal();
-            applyGeometry();
-            break;
-        }
+        showInState(outer());
+        if (state == vbNormal) applyGeometry();
     }
     runResize();
 }

@@ -124,6 +124,7 @@ protected:
 
 private:
     void applyGeometry();
+    void showInState(QWidget* w);
     void syncFromWidget();
 
     QWidget* m_client = nullptr;

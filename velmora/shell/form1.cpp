@@ -29,13 +29,6 @@ namespace velmora {
 form1::form1()
     : plat::VbForm(QStringLiteral("form1")) {}
 
-namespace {
-int leadingTextId(const QString& tag) {
-    double v = vb::Val(tag);
-    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
-}
-} // namespace
-
 bool form1::DirWalk(const QString& pattern, const QString& folder, QStringList& found) {
     if (found.isEmpty()) found.append(QString());
     return walk(pattern, plat::Paths::fromWindows(folder), found, 0);

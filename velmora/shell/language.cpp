@@ -39,12 +39,6 @@ int wholeId(const QString& text) {
     return int(std::nearbyint(v));
 }
 
-// The number a text starts with, rounded; 0 when it starts with none.
-int leadingId(const QString& text) {
-    double v = vb::Val(text);
-    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
-}
-
 bool validId(int id) {
     return id >= kFirstTextId && id <= kLastTextId;
 }
@@ -112,6 +106,11 @@ int32_t lcidOfLocale(const QLocale& locale) {
             (e.territory == QLocale::AnyTerritory || e.territory == locale.territory()))
             return e.lcid;
     return 1033;
+}
+
+int leadingTextId(const QString& text) {
+    double v = vb::Val(text);
+    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
 }
 
 int32_t Module1State::system_lang_id() const {
@@ -201,9 +200,10 @@ void apply_language(plat::VbForm* window) {
         if (qobject_cast<QLabel*>(w)) {
             if (int id = wholeId(plat::tagOf(w)); validId(id)) setCaption(w, text(id));
         } else {
-            if (int id = leadingId(plat::tagOf(w)); id > 0 && validId(id)) setCaption(w, text(id));
+            if (int id = leadingTextId(plat::tagOf(w)); id > 0 && validId(id))
+                setCaption(w, text(id));
         }
-        if (int id = leadingId(w->toolTip()); id > 0 && validId(id)) w->setToolTip(text(id));
+        if (int id = leadingTextId(w->toolTip()); id > 0 && validId(id)) w->setToolTip(text(id));
     }
 }
 

@@ -30,6 +30,9 @@ const char* legacyCodecOf(int32_t lcid);
 // The folder the language step walks: the data folder's "Language".
 QString languageFolder();
 
+// The text id a tag or tool tip starts with, rounded; 0 when it starts with no number.
+int leadingTextId(const QString& text);
+
 // Reads <folder>/<name><extension> into the language table. False when the file cannot be
 // read; the table then keeps what it held.
 bool load_language(const QString& folder, const QString& name, const QString& extension);
