@@ -12,6 +12,9 @@
 #include <array>
 
 class QMdiArea;
+namespace plat {
+class MSComm;
+}
 
 namespace velmora {
 
@@ -128,6 +131,27 @@ public:
     void mnhe_Click();
     // Shows the About box and returns when it is closed.
     void mnabout_Click();
+
+    // ---- meter link (velmora/link) ----
+    // The serial port to the meter.
+    plat::MSComm* MSComm1 = nullptr;
+    // Sending routines: request, configuration (fixed filling), configuration (rate filling),
+    // answer, logger request. Nothing is sent on a closed port and nobody is told.
+    void SetInt_checks2();
+    void SetInt_checks1();
+    void SetInt_checks();
+    void SetInt_An1();
+    void Smode1();
+    // Port searches for real time and for the logger download; `linked` tells the outcome.
+    void com_search_mode0();
+    void com_search_mode1();
+    // Link set-up from the meter's first reply.
+    void Interval_rec();
+    // Measuring range of channel T1..T4 in its unit.
+    void SE_TYPT1();
+    void SE_TYPT2();
+    void SE_TYPT3();
+    void SE_TYPT4();
 
     // Free text ids of the help messages.
     static constexpr int kHelpMissingId = 1425;
