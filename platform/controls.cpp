@@ -1,5 +1,7 @@
 #include "platform/controls.h"
 
+#include <cmath>
+
 #include "platform/vbform.h"
 
 #include <QKeyEvent>
@@ -69,21 +71,50 @@ bool ownEnabled(const QWidget* w) {
     return !w->testAttribute(Qt::WA_ForceDisabled);
 }
 
+namespace {
+// The twips a control was last placed at. Pixels round 15 twips to one, so positions built up
+// step by step (a label moved 50 twips at a time) would drift if they were read back from the
+// pixel geometry; the exact values are kept as long as nothing else moved the control.
+constexpr const char* kTwipsProperty = "vbTwipsGeometry";
+
+QRect pixelsOf(const QRectF& t) {
+    return QRect(twipsToPx(t.x()), twipsToPx(t.y()), std::max(0, twipsToPx(t.width())),
+                 std::max(0, twipsToPx(t.height())));
+}
+
+QRectF twipsOf(const QWidget* w) {
+    const QVariant v = w->property(kTwipsProperty);
+    if (v.isValid()) {
+        const QRectF t = v.toRectF();
+        if (pixelsOf(t) == w->geometry()) return t;
+    }
+    const QRect g = w->geometry();
+    return QRectF(pxToTwips(g.x()), pxToTwips(g.y()), pxToTwips(g.width()), pxToTwips(g.height()));
+}
+} // namespace
+
 void moveTwips(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(twipsToPx(left), twipsToPx(top), std::max(0, twipsToPx(width)),
-                   std::max(0, twipsToPx(height)));
+    // A non-finite value would be undefined once rounded to pixels: keep the old one.
+    const QRectF old = twipsOf(w);
+    if (!std::isfinite(left)) left = old.x();
+    if (!std::isfinite(top)) top = old.y();
+    if (!std::isfinite(width) || width < 0) width = old.width();
+    if (!std::isfinite(height) || height < 0) height = old.height();
+    const QRectF t(left, top, width, height);
+    w->setProperty(kTwipsProperty, t);
+    w->setGeometry(pixelsOf(t));
 }
 double leftTwips(const QWidget* w) {
-    return pxToTwips(w->geometry().x());
+    return twipsOf(w).x();
 }
 double topTwips(const QWidget* w) {
-    return pxToTwips(w->geometry().y());
+    return twipsOf(w).y();
 }
 double widthTwips(const QWidget* w) {
-    return pxToTwips(w->geometry().width());
+    return twipsOf(w).width();
 }
 double heightTwips(const QWidget* w) {
-    return pxToTwips(w->geometry().height());
+    return twipsOf(w).height();
 }
 
 void ColorHolder::applyColors(QWidget* w, QPalette::ColorRole foreRole,

@@ -1,6 +1,9 @@
 #include "platform/dialogs.h"
 
+#include "platform/controls.h"
+
 #include <QApplication>
+#include <QColorDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -161,6 +164,40 @@ std::optional<QString> QtDialogs::input(const InputRequest& r) {
     return out;
 }
 
+std::optional<ColourAnswer> QtDialogs::chooseColour(const ColourRequest& r) {
+    if (!haveWidgets()) {
+        qWarning("Colour dialog without a GUI");
+        return std::nullopt;
+    }
+    // Qt's custom colours are shared by the whole process and saved by Qt at exit; ours live
+    // in the request alone, so Qt's are put back whatever happens.
+    CustomColours before{};
+    for (int i = 0; i < 16; ++i) {
+        before[std::size_t(i)] = fromQColor(QColorDialog::customColor(i));
+        QColorDialog::setCustomColor(i, vbColor(r.custom[std::size_t(i)]));
+    }
+    QWidget* parent = r.owner ? r.owner : QApplication::activeWindow();
+    QPointer<QColorDialog> dlg = new QColorDialog(parent);
+    dlg->setOption(QColorDialog::DontUseNativeDialog);
+    dlg->setWindowModality(Qt::WindowModal);
+    if (!r.title.isEmpty()) dlg->setWindowTitle(r.title);
+    dlg->setCurrentColor(vbColor(r.initial));
+
+    const int rc = dlg->exec();
+    std::optional<ColourAnswer> out;
+    if (dlg && rc == QDialog::Accepted) {
+        ColourAnswer a;
+        a.colour = fromQColor(dlg->selectedColor());
+        for (int i = 0; i < 16; ++i)
+            a.custom[std::size_t(i)] = fromQColor(QColorDialog::customColor(i));
+        out = a;
+    }
+    delete dlg;
+    for (int i = 0; i < 16; ++i)
+        QColorDialog::setCustomColor(i, vbColor(before[std::size_t(i)]));
+    return out;
+}
+
 // ---- ScriptedDialogs ----
 
 void ScriptedDialogs::answer(int result) {
@@ -171,6 +208,11 @@ void ScriptedDialogs::answerInput(std::optional<QString> text) {
     inputAnswers_.push_back({!text.has_value(), text.value_or(QString())});
 }
 
+void ScriptedDialogs::answerColour(std::optional<uint32_t> colour,
+                                   std::optional<CustomColours> custom) {
+    colourAnswers_.push_back({colour, custom});
+}
+
 void ScriptedDialogs::unscripted(const QString& text) {
     if (onUnscripted)
         onUnscripted(text);
@@ -179,7 +221,7 @@ void ScriptedDialogs::unscripted(const QString& text) {
 }
 
 int ScriptedDialogs::message(const MessageRequest& r) {
-    shown.push_back({Shown::Message, r.text, r.title, r.style, {}});
+    shown.push_back({Shown::Message, r.text, r.title, r.style, {}, 0, {}});
     if (messageAnswers_.empty()) {
         unscripted(r.text);
         return msgDismissResult(r.style);
@@ -192,7 +234,7 @@ int ScriptedDialogs::message(const MessageRequest& r) {
 }
 
 std::optional<QString> ScriptedDialogs::input(const InputRequest& r) {
-    shown.push_back({Shown::Input, r.prompt, r.title, 0, r.defaultText});
+    shown.push_back({Shown::Input, r.prompt, r.title, 0, r.defaultText, 0, {}});
     if (inputAnswers_.empty()) {
         unscripted(r.prompt);
         return std::nullopt;
@@ -201,6 +243,18 @@ std::optional<QString> ScriptedDialogs::input(const InputRequest& r) {
     inputAnswers_.pop_front();
     if (a.cancel) return std::nullopt;
     return a.text;
+}
+
+std::optional<ColourAnswer> ScriptedDialogs::chooseColour(const ColourRequest& r) {
+    shown.push_back({Shown::Colour, {}, r.title, 0, {}, r.initial, r.custom});
+    if (colourAnswers_.empty()) {
+        unscripted(QStringLiteral("colour dialog"));
+        return std::nullopt;
+    }
+    const ColourScript a = colourAnswers_.front();
+    colourAnswers_.pop_front();
+    if (!a.colour) return std::nullopt;
+    return ColourAnswer{*a.colour, a.custom.value_or(r.custom)};
 }
 
 // ---- the current service and the helpers ----
@@ -237,6 +291,10 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     return dialogs()
         .input({prompt, boxTitle(title), defaultText, xTwips, yTwips})
         .value_or(QString());
+}
+
+std::optional<ColourAnswer> ChooseColor(const ColourRequest& r) {
+    return dialogs().chooseColour(r);
 }
 
 } // namespace plat

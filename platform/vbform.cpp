@@ -1,8 +1,10 @@
 #include "platform/vbform.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <cmath>
 
 namespace plat {
@@ -121,6 +123,17 @@ void VbForm::setVisible_(bool v) {
     } else {
         QMainWindow::setVisible(false);
     }
+}
+
+void VbForm::MoveFixedCentred(double width, double height) {
+    double left = 0, top = 0;
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect area = s->availableGeometry();
+        left = pxToTwips(area.center().x()) - width / 2;
+        top = pxToTwips(area.center().y()) - height / 2;
+    }
+    Move(left, top, width, height);
+    setFixedSize(twipsToPx(width), twipsToPx(height));
 }
 
 void VbForm::Move(double left, double top, double width, double height) {

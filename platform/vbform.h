@@ -73,6 +73,8 @@ public:
     void setWidth(double v) { Move(m_left, m_top, v, m_height); }
     void setHeight(double v) { Move(m_left, m_top, m_width, v); }
     void Move(double left, double top, double width, double height);
+    // A small dialog of a fixed size in the middle of the screen, as the desktop placed it.
+    void MoveFixedCentred(double width, double height);
 
     // Inner (client) size in twips, derived from the outer size so that it is right even while
     // the window has never been shown.

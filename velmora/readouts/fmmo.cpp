@@ -37,8 +37,16 @@ void FmMo::Form_Load() {
 
 void FmMo::Form_QueryUnload(int& cancel, int unloadMode) {
     if (unloadMode == plat::vbFormControlMenu) {
+        MainFm& main = *forms::MainFm;
+        plat::VbMenu* all = main.menu(QStringLiteral("mnVieAll"));
+        if (all && all->Checked()) {
+            all->setChecked(false);
+        } else {
+            for (const char* name :
+                 {"mnVieT1", "mnVieT2", "mnVieT3", "mnVieT4", "mnVieT1T2", "mnVieT3T4"})
+                if (plat::VbMenu* item = main.menu(QLatin1String(name))) item->setChecked(false);
+        }
         Hide();
-        if (auto* m = forms::MainFm->menu(QStringLiteral("mnVieAll"))) m->setChecked(false);
         cancel = 1;
         return;
     }

@@ -13,6 +13,10 @@ frmB::frmB(int pair, QMdiArea* panelArea)
     setCaption(pair == 0 ? QStringLiteral("T1-T2") : QStringLiteral("T3-T4"));
     Label1 = new plat::VbLabel(client(), kNoReading);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Picture2 = new ColourBox(client(), 0);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setFrameStyle(QFrame::NoFrame);
+    Picture2->lower();
     for (int i = 0; i < 3; ++i) {
         Text1[i] = new plat::VbTextBox(client(), QStringLiteral("0"));
         Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));

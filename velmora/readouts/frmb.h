@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/vbform.h"
+#include "velmora/settings/colour_box.h"
 
 #include <array>
 
@@ -20,6 +21,8 @@ public:
 
     // The difference reading.
     plat::VbLabel* Label1 = nullptr;
+    // The display area behind the reading (the options window colours it).
+    ColourBox* Picture2 = nullptr;
     // 0 first channel, 1 difference, 2 second channel.
     std::array<plat::VbTextBox*, 3> Text1{};
 

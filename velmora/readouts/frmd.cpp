@@ -28,6 +28,10 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
     Label7 = new plat::VbLabel(c);
     Label7->setVisible_(false);
     Label7->setBackStyle(0);
+    Picture2 = new ColourBox(c, 0);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setFrameStyle(QFrame::NoFrame);
+    Picture2->lower();
     static const char* design[6] = {"--", "", "", "0", "0", "0"};
     for (int i = 0; i < 6; ++i) {
         Text1[i] = new plat::VbTextBox(c, QString::fromLatin1(design[i]));
@@ -42,6 +46,12 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
     Text3->setVisible_(false);
     Command11 = new plat::VbCommandButton(c, tr("Limit"));
     Command12 = new plat::VbCommandButton(c, tr("Rel"));
+    for (int i = 0; i < 5; ++i) {
+        Command1[i] = new plat::VbCommandButton(c, QStringLiteral("\u25B4"));
+        Command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        Command2[i] = new plat::VbCommandButton(c, QStringLiteral("\u25BE"));
+        Command2[i]->setObjectName(QStringLiteral("Command2_%1").arg(i));
+    }
     Move(0, 0, 3825, 855);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/vbform.h"
+#include "velmora/settings/colour_box.h"
 
 #include <array>
 
@@ -24,6 +25,8 @@ public:
     plat::VbLabel* Label6 = nullptr;
     // Alarm overlay.
     plat::VbLabel* Label7 = nullptr;
+    // The display area behind the reading and its indicators (the options window colours it).
+    ColourBox* Picture2 = nullptr;
     // 0 AVG, 1 Type, 2 unit, 3 Low, 4 Rel, 5 Hi.
     std::array<plat::VbTextBox*, 6> Text1{};
     // Hidden sum and count of the average.
@@ -32,6 +35,14 @@ public:
     // Limit and Rel buttons.
     plat::VbCommandButton* Command11 = nullptr;
     plat::VbCommandButton* Command12 = nullptr;
+    // Arrow buttons, up (Command1) and down (Command2): 0 unit, 1 type, 2 Rel, 3 Hi, 4 Low.
+    std::array<plat::VbCommandButton*, 5> Command1{};
+    std::array<plat::VbCommandButton*, 5> Command2{};
+
+    // Shows the channel's type letter and resets its range and limits (frmd_type.cpp).
+    void settype();
+    // The channel's range into the Hi and Low boxes and the options window's limit boxes.
+    void hi_lo();
 
 protected:
     void Form_Load() override;

@@ -1,6 +1,7 @@
 #include "velmora/shared/forms.h"
 
 #include "velmora/graph/frmgraph.h"
+#include "velmora/link/fmsecomport.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/readouts/frmb.h"
 #include "velmora/readouts/frmd.h"
@@ -30,6 +31,7 @@ FormRef<velmora::fmOption> fmOption([] { return new velmora::fmOption; });
 FormRef<velmora::frmAbout> frmAbout([] { return new velmora::frmAbout; });
 FormRef<velmora::FmLoading> FmLoading([] { return new velmora::FmLoading; });
 FormRef<velmora::form1> form1([] { return new velmora::form1; });
+FormRef<velmora::FmSecomport> FmSecomport([] { return new velmora::FmSecomport; });
 
 FormRef<velmora::FrmD>& FrmD_n(int n) {
     switch (n) {
@@ -60,6 +62,7 @@ void destroyAll() {
     fmOption.destroy();
     frmAbout.destroy();
     FmLoading.destroy();
+    FmSecomport.destroy();
     form1.destroy();
     MainFm.destroy();
 }

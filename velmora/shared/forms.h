@@ -18,6 +18,7 @@ class fmOption;
 class frmAbout;
 class FmLoading;
 class form1;
+class FmSecomport;
 
 namespace forms {
 extern plat::FormRef<velmora::MainFm> MainFm;
@@ -35,6 +36,7 @@ extern plat::FormRef<velmora::fmOption> fmOption;
 extern plat::FormRef<velmora::frmAbout> frmAbout;
 extern plat::FormRef<velmora::FmLoading> FmLoading;
 extern plat::FormRef<velmora::form1> form1;
+extern plat::FormRef<velmora::FmSecomport> FmSecomport;
 
 // Channel panel of channel n (0..3).
 plat::FormRef<velmora::FrmD>& FrmD_n(int n);

@@ -2,8 +2,6 @@
 
 #include "velmora/shared/module1.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -24,14 +22,7 @@ FmLoading::FmLoading()
     // Fixed single border, close box only; an ordinary top-level window of its own.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    double left = 0, top = 0;
-    if (const QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect area = s->availableGeometry();
-        left = plat::pxToTwips(area.center().x()) - kWidthTwips / 2;
-        top = plat::pxToTwips(area.center().y()) - kHeightTwips / 2;
-    }
-    Move(left, top, kWidthTwips, kHeightTwips);
-    setFixedSize(plat::twipsToPx(kWidthTwips), plat::twipsToPx(kHeightTwips));
+    MoveFixedCentred(kWidthTwips, kHeightTwips);
 
     QWidget* c = client();
     Label1 = new plat::VbLabel(c, QStringLiteral("Loading ......."));

@@ -2,9 +2,12 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/flexgrid.h"
 #include "platform/inistore.h"
+#include "platform/mscomm.h"
 #include "platform/paths.h"
 #include "velmora/graph/frmgraph.h"
+#include "velmora/link/link_guard.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/readouts/frmb.h"
 #include "velmora/readouts/frmd.h"
@@ -72,6 +75,16 @@ MainFm::MainFm()
     setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MainFm_mdi"));
+    MSComm1 = new plat::MSComm;
+    // Close and Exit chosen while the link waits for the meter run once it has given up.
+    link::setDeferredRunner([](link::Deferred what) {
+        MainFm* main = forms::MainFm.peek();
+        if (!main) return;
+        if (what == link::Deferred::Exit)
+            main->mnexit_Click();
+        else
+            main->mnclose_Click();
+    });
     // The light grey of the original's work area, whatever the desktop theme says.
     m_mdi->setBackground(plat::vbColor(0x00C0C0C0));
     setClientWidget(m_mdi);
@@ -246,9 +259,18 @@ void MainFm::buildToolBar() {
     spring->setAttribute(Qt::WA_TransparentForMouseEvents);
     Toolbar1->addWidget(spring);
 
-    Picture1 = new QWidget(Toolbar1);
+    // The tool bar decides itself whether the widgets it holds are shown, so the area sits in
+    // a holder of its own: hiding and showing Picture1 then works as for any other control.
+    auto* holder = new QWidget(Toolbar1);
+    holder->setObjectName(QStringLiteral("Picture1_holder"));
+    auto* holderRow = new QHBoxLayout(holder);
+    holderRow->setContentsMargins(0, 0, 0, 0);
+    Picture1 = new QWidget(holder);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A click in the area is the area's own, not the tool bar's: no print menu there.
+    Picture1->setAttribute(Qt::WA_NoMousePropagation);
+    holderRow->addWidget(Picture1);
     auto* row = new QHBoxLayout(Picture1);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(4);
@@ -266,7 +288,7 @@ void MainFm::buildToolBar() {
         row->addWidget(Text1[i]);
         row->addWidget(new QLabel(i == 0 ? tr("min") : tr("sec"), Picture1));
     }
-    Toolbar1->addWidget(Picture1);
+    Toolbar1->addWidget(holder);
 }
 
 const QStringList& MainFm::toolButtonKeys() {
@@ -490,6 +512,11 @@ void MainFm::Form_Load() {
 
 void MainFm::Form_QueryUnload(int& cancel, int unloadMode) {
     Q_UNUSED(unloadMode);
+    // A search or download waiting for the meter ends first; the exit follows by itself.
+    if (link::deferIfBusy(link::Deferred::Exit)) {
+        cancel = 1;
+        return;
+    }
     cancel = 0; // the exit is never refused
     plat::SaveSetting(QStringLiteral("regtest"), QStringLiteral("Velmora"),
                       QStringLiteral("Lang_English"), QString::number(Module1.lang_id));
@@ -505,6 +532,10 @@ void MainFm::Form_QueryUnload(int& cancel, int unloadMode) {
     forms::form1.unload(plat::vbFormMDIForm);
 }
 
+MainFm::~MainFm() {
+    delete MSComm1;
+}
+
 void MainFm::Form_Unload(int& cancel) {
     Q_UNUSED(cancel);
     // Ends the program: no wait may keep it, no further handler runs.
@@ -517,17 +548,66 @@ void MainFm::mnexit_Click() {
 }
 
 void MainFm::mnclose_Click() {
+    // The port, the log file and the emptying of the table and the readouts come with their
+    // own areas. The menus, the tool bar and the windows are put back here, in the order the
+    // later steps rely on. A window that was never loaded is not shown and holds nothing, so
+    // Close does not load it (the exit path runs Close too).
+    // A search or download waiting for the meter gives up first; Close follows by itself.
+    if (link::deferIfBusy(link::Deferred::Close)) return;
     Timer1->setEnabled(false);
+    if (Module1.work_mode == kModeRealTime && Module1.linked == kTrue) {
+        Module1.wait_ms(80);
+        mnstop_Click();
+    }
+    if (MSComm1 && MSComm1->PortOpen()) MSComm1->setPortOpen(false);
     Module1.wait_ms(80);
+    FmGrid* grid = forms::FmGrid.peek();
+    if (grid) grid->re_AutoSave();
+    if (grid && grid->Visible() && !grid->MSFlexGrid1->Enabled())
+        grid->MSFlexGrid1->setEnabled_(true);
+
+    for (const char* name :
+         {"mnfile", "mnedit", "mnview", "mnrealtime", "mndatalogger", "mnoption", "mnwindow",
+          "mnhelp", "mnrdmoni", "mntab", "mnopen", "mnsave", "mnprint", "mnprinter_setup"})
+        menu(QLatin1String(name))->setEnabled(true);
+    menu(QStringLiteral("mnDataLoin"))->setChecked(false);
+    for (const QString& key : toolButtonKeys())
+        toolButton(key)->setEnabled(true);
+    // A logger download hides the sampling-rate area.
+    Picture1->show();
+    if (grid) {
+        // Highlights off.
+        for (int c = 0; c < 4; ++c) {
+            grid->Label2[size_t(c)]->setForeColor(0x00FFFFFF);
+            grid->Label3[size_t(c)]->setForeColor(0x00FFFFFF);
+        }
+    }
+    // The link set-up disables the limit boxes of absent channels; a new mode starts with all.
+    if (fmOption* options = forms::fmOption.peek())
+        for (int n = 0; n < 4; ++n)
+            for (int i = 0; i < 2; ++i)
+                if (plat::VbTextBox* box = options->limitBox(n, i)) box->setEnabled_(true);
+    if (!mnArr_icons->Checked()) mnArr_icons_Click();
+    if (grid)
+        while (grid->List1->ListCount() > 0)
+            grid->List1->RemoveItem(grid->List1->ListCount() - 1);
+
+    Module1.mon_hidden_by_table = kFalse;
     Module1.work_mode = kModeIdle;
     Module1.linked = kFalse;
-    Module1.mon_hidden_by_table = kFalse;
-    if (forms::FmMo.peek() && forms::FmMo.peek()->Visible()) forms::FmMo.peek()->Hide();
-    if (forms::frmGraph.peek() && forms::frmGraph.peek()->Visible()) forms::frmGraph.peek()->Hide();
-    if (forms::frmgraph2.peek() && forms::frmgraph2.peek()->Visible())
-        forms::frmgraph2.peek()->Hide();
-    if (forms::fmOption.peek() && forms::fmOption.peek()->Visible()) forms::fmOption.peek()->Hide();
-    if (forms::FmGrid.peek() && forms::FmGrid.peek()->Visible()) forms::FmGrid.peek()->Hide();
+
+    // Through the View commands, so that their marks go with the windows.
+    auto shown = [](auto& ref) { return ref.peek() && ref.peek()->Visible(); };
+    if (shown(forms::FmMo)) toolmonitor();
+    if (shown(forms::frmGraph)) mngr_Click();
+    if (shown(forms::frmgraph2)) mngr_Click();
+    if (shown(forms::fmOption)) forms::fmOption->Hide();
+    if (!grid) return;
+    // The idle width leaves the reading window's column free.
+    if (grid->WindowState() == plat::vbNormal && WindowState() != plat::vbMinimized)
+        grid->setWidth(ScaleWidth() - Width() / 12000 * 4040);
+    grid->msfl_set();
+    if (grid->Visible()) mntab_Click();
 }
 
 } // namespace velmora

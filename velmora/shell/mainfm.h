@@ -22,6 +22,7 @@ class MainFm : public plat::VbForm {
     Q_OBJECT
 public:
     MainFm();
+    ~MainFm() override;
 
     QMdiArea* mdiArea() const { return m_mdi; }
     plat::MenuRegistry& menus() { return m_menus; }

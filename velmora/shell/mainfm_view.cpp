@@ -4,6 +4,8 @@
 
 #include "velmora/shell/mainfm.h"
 
+#include "platform/flexgrid.h"
+
 #include "platform/vbfmt.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/readouts/fmmo.h"
@@ -64,9 +66,7 @@ void MainFm::stackPanels() {
 }
 
 int MainFm::tableRows() const {
-    // The table grid comes with the table window's own code; until then the table holds its
-    // header and the one empty row.
-    return 2;
+    return forms::FmGrid->MSFlexGrid1->Rows();
 }
 
 void MainFm::Model0_call() {

@@ -1,29 +1,162 @@
 #include "velmora/table/fmgrid.h"
 
+#include "velmora/settings/colour_box.h"
+
+#include "platform/vbfmt.h"
+
 #include "velmora/settings/fmoption.h"
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
 #include "velmora/shell/mainfm.h"
+
+#include <cmath>
 
 namespace velmora {
 
 namespace {
 constexpr double kGraphAreaHeight = 4575; // at the main window's design height 8850
 constexpr double kReadingColumn = 4040;   // at the main window's design width 12000
+// The window measures across in its own units: its design inner width of 7665 twips spans
+// 8874.104 of them. Down it measures in twips.
+constexpr double kTwipsPerUnit = 0.8637492;
+constexpr float kDesignUnits = 8874.104f;
+constexpr double kPanelUnits = 2330; // the left panel, and the grid's left edge
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kHighlight = 0x8000000D; // system highlight colour
+constexpr uint32_t kChannelBack = 0xFFFF80;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr int kCentred = 4; // the grid's centre-centre alignment
+
+constexpr std::array<int, 10> kFixedWidths = {450, 940, 700, 520, 520, 520, 520, 560, 560, 360};
+constexpr std::array<int, 10> kScaledWidths = {430, 900, 680, 480, 480, 480, 480, 520, 520, 360};
+
+QFont labelFont(const QString& family, bool bold, bool black = false) {
+    QFont f(family);
+    f.setPointSizeF(8.25);
+    if (black)
+        f.setWeight(QFont::Black);
+    else if (bold)
+        f.setBold(true);
+    return f;
+}
+
+plat::VbLabel* label(QWidget* parent, const QString& name, const QString& caption,
+                     const QString& tag = {}) {
+    auto* l = new plat::VbLabel(parent, caption);
+    l->setObjectName(name);
+    if (!tag.isEmpty()) l->setTag(tag);
+    return l;
+}
 } // namespace
+
+const std::array<QString, 10> kGridHeaders = {QStringLiteral("NO"),    QStringLiteral("Date"),
+                                              QStringLiteral("Time"),  QStringLiteral("T1"),
+                                              QStringLiteral("T2"),    QStringLiteral("T3"),
+                                              QStringLiteral("T4"),    QStringLiteral("T1-T2"),
+                                              QStringLiteral("T3-T4"), QStringLiteral("Unit")};
+
+std::array<int, 10> grid_col_widths(float col_ratio) {
+    if (!(col_ratio >= 1.1f)) return kFixedWidths; // NaN too
+    std::array<int, 10> widths{};
+    for (size_t c = 0; c < widths.size(); ++c) {
+        // Single precision and halves to even, as the width property rounds.
+        const float w = float(kScaledWidths[c]) * col_ratio;
+        widths[c] = w < 2e9f ? int(std::nearbyint(w)) : kScaledWidths[c];
+    }
+    return widths;
+}
 
 FmGrid::FmGrid(QMdiArea* area)
     : plat::VbForm(QStringLiteral("FmGrid"), area) {
     setCaption(tr("Tabular"));
     plat::setTagOf(this, QStringLiteral("1052"));
-    List1 = new plat::VbListBox(client());
+    QWidget* c = client();
+
+    // The left panel (twips inside it).
+    Picture2 = new QWidget(c);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    plat::moveTwips(Picture2, 0, 0, 2013, 2370);
+    Label6 = label(Picture2, QStringLiteral("Label6"), QStringLiteral("Data File"),
+                   QStringLiteral("1130"));
+    Label6->setAlignment(Qt::AlignCenter);
+    Label6->Move(0, 0, 2150, 200);
+    List1 = new plat::VbListBox(Picture2);
     List1->setObjectName(QStringLiteral("List1"));
+    List1->Move(0, 200, 1980, 760);
+
+    constexpr std::array<double, 4> rowTops = {960, 1240, 1530, 1820};
+    const QFont heavy = labelFont(QStringLiteral("Arial Black"), false, true);
+    const QFont bold = labelFont(QStringLiteral("MS Sans Serif"), true);
     for (int i = 0; i < 4; ++i) {
-        Label20[i] = new plat::VbLabel(client());
-        Label20[i]->setObjectName(QStringLiteral("Label20_%1").arg(i));
-        Label21[i] = new plat::VbLabel(client());
-        Label21[i]->setObjectName(QStringLiteral("Label21_%1").arg(i));
+        const auto n = size_t(i);
+        QWidget* row = Picture1[n] = new QWidget(Picture2);
+        row->setObjectName(QStringLiteral("Picture1_%1").arg(i));
+        plat::moveTwips(row, 0, rowTops[n], 1980, 285);
+
+        Label1[n] =
+            label(row, QStringLiteral("Label1_%1").arg(i), QStringLiteral("T%1").arg(i + 1));
+        Label1[n]->setBackColor(kChannelBack);
+        Label1[n]->setFont(heavy);
+        Label1[n]->setAlignment(Qt::AlignCenter);
+        Label1[n]->Move(0, 0, 260, 260);
+
+        Label2[n] = label(row, QStringLiteral("Label2_%1").arg(i), QStringLiteral("Max"),
+                          QStringLiteral("1131"));
+        Label3[n] = label(row, QStringLiteral("Label3_%1").arg(i), QStringLiteral("Min"),
+                          QStringLiteral("1132"));
+        for (plat::VbLabel* l : {Label2[n], Label3[n]}) {
+            l->setForeColor(kWhite);
+            l->setBackColor(kHighlight);
+            l->setFont(bold);
+            l->setAlignment(Qt::AlignCenter);
+        }
+        Label2[n]->Move(260, 10, 380, 235);
+        Label3[n]->Move(1110, 10, 380, 235);
+        Label2[n]->onClick = [this, i] { Label2_Click(i); };
+        Label3[n]->onClick = [this, i] { Label3_Click(i); };
+
+        Label20[n] = label(row, QStringLiteral("Label20_%1").arg(i), {});
+        Label21[n] = label(row, QStringLiteral("Label21_%1").arg(i), {});
+        for (plat::VbLabel* l : {Label20[n], Label21[n]})
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Label20[n]->Move(630, 10, 460, 240);
+        Label21[n]->Move(1500, 10, 440, 240);
+
+        // Value holders that the user never sees.
+        Label7[n] = label(c, QStringLiteral("Label7_%1").arg(i), {});
+        Label7[n]->setVisible_(false);
     }
+
+    QWidget* search = Picture1[4] = new QWidget(Picture2);
+    search->setObjectName(QStringLiteral("Picture1_4"));
+    plat::moveTwips(search, 0, 2100, 1980, 255);
+    Label4 =
+        label(search, QStringLiteral("Label4"), QStringLiteral("Search"), QStringLiteral("1139"));
+    Label4->setBackColor(kGreen);
+    Label4->setFont(heavy);
+    Label4->setAlignment(Qt::AlignCenter);
+    Label4->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Label4->Move(0, -10, 660, 255);
+    Label4->onClick = [this] { Label4_Click(); };
+    Text1 = new plat::VbTextBox(search);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setMaxLength(4);
+    Text1->setFrame(false);
+    Text1->setAlignment(Qt::AlignCenter);
+    Text1->setFont(bold);
+    Text1->Move(680, 20, 800, 285);
+    Text1->onKeyPress = [](int& key) { Text1_KeyPress(key); };
+    // The empty menu in place of the edit menu, so nothing is pasted past the key filter.
+    Text1->onRightClick = [] {
+        if (MainFm* main = forms::MainFm.peek()) main->PopupMenu(QStringLiteral("Mblank"));
+    };
+
+    MSFlexGrid1 = new plat::VbFlexGrid(c);
+    MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+}
+
+void FmGrid::Text1_KeyPress(int& keyAscii) {
+    if ((keyAscii < '0' || keyAscii > '9') && keyAscii != 8) keyAscii = 0;
 }
 
 double FmGrid::modeWidth() const {
@@ -44,8 +177,49 @@ void FmGrid::Form_Load() {
 }
 
 void FmGrid::msfl_set() {
+    plat::VbFlexGrid& grid = *MSFlexGrid1;
+    // Rows beyond the empty last row go; row 1 keeps its text (callers empty it themselves).
+    grid.setCols(10);
+    grid.setRows(2);
+    place_grid();
+
     // The grid's colours, lines and font come from the options window.
-    forms::fmOption.get();
+    fmOption& options = *forms::fmOption;
+    if (options.Check3[0]->Value() == 1) {
+        // The last ticked style wins; none ticked leaves the style as it was.
+        for (int style = 1; style <= 3; ++style)
+            if (options.Check3[size_t(style)]->Value() == 1) grid.setGridLines(style);
+    } else {
+        grid.setGridLines(0);
+    }
+    grid.setBackColor(options.Check4->Value() == 1 ? options.Picture8->BackColor() : 0xFFFFFFu);
+    grid.setFontSize(vb::Val(options.Combo2[1]->Text()) * double(col_ratio));
+    grid.setFontName(options.Combo2[0]->Text());
+
+    for (int c = 0; c < 10; ++c)
+        grid.setColAlignment(c, kCentred);
+    // The header texts are the same in every language and always 8 points.
+    for (int c = 0; c < 10; ++c) {
+        grid.setTextMatrix(0, c, kGridHeaders[size_t(c)]);
+        grid.setRow(0);
+        grid.setCol(c);
+        grid.setCellFontSize(8);
+    }
+    grid.setRow(1);
+    grid.setCol(0);
+}
+
+void FmGrid::place_grid() {
+    const double inner = ScaleWidth();
+    col_ratio = float(inner / kTwipsPerUnit) / kDesignUnits;
+    if (!std::isfinite(col_ratio) || col_ratio < 0) col_ratio = 0;
+    // The panel takes its share of the width, and the grid the rest, to the window's edges.
+    const double panel = kPanelUnits * double(col_ratio) * kTwipsPerUnit;
+    plat::moveTwips(Picture2, 0, 0, panel, std::max(0.0, ScaleHeight()));
+    MSFlexGrid1->Move(panel, 0, std::max(0.0, inner - panel), std::max(0.0, ScaleHeight()));
+    const std::array<int, 10> widths = grid_col_widths(col_ratio);
+    for (int c = 0; c < 10 && c < MSFlexGrid1->Cols(); ++c)
+        MSFlexGrid1->setColWidth(c, widths[size_t(c)]);
 }
 
 void FmGrid::re_AutoSave() {}
@@ -68,6 +242,7 @@ void FmGrid::Form_Resize() {
     if (main.WindowState() == plat::vbMinimized) return;
     double top = kGraphAreaHeight * main.Height() / 8850.0;
     Move(Left(), Top(), modeWidth(), main.ScaleHeight() - top);
+    place_grid();
 }
 
 } // namespace velmora

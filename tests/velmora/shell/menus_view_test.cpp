@@ -308,6 +308,36 @@ TEST_F(Menus, RightButtonReleaseOverTheToolBarShowsThePrintMenu) {
     EXPECT_FALSE(forms::FmGrid->Visible());
 }
 
+TEST_F(Menus, TheSamplingRateAreaIsNotPartOfTheToolBarsSurface) {
+    main->resize(1024, 740);
+    main->show();
+    QCoreApplication::processEvents();
+    auto releaseRight = [](QWidget* target) {
+        const QPointF at(2, 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::RightButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &up);
+    };
+    // A release over the area or its caption is theirs; it shows no print menu.
+    EXPECT_EQ(popupShownBy([&] { releaseRight(main->Picture1); }), "");
+    EXPECT_EQ(popupShownBy([&] { releaseRight(main->Label1); }), "");
+
+    // The download hides the area by the control itself, and Close shows it again.
+    main->Picture1->hide();
+    main->Toolbar1->adjustSize();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->Picture1->isVisible());
+    EXPECT_FALSE(main->Text1[0]->isVisible());
+    main->mnclose_Click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->Picture1->isVisible());
+    EXPECT_TRUE(main->Text1[1]->isVisible());
+}
+
+// ---- small commands ----
 // ---- small commands ----
 
 TEST_F(Menus, OptionShowsTheOptionsWindowWithoutWaiting) {
@@ -413,6 +443,44 @@ TEST_F(Menus, WindowMenuListsTheShownChildWindows) {
     EXPECT_EQ(main->mdiArea()->activeSubWindow(), forms::frmGraph->subWindow());
     // The four arrangement items keep their place at the top.
     EXPECT_EQ(win->actions().first(), m("mncascade")->action());
+}
+
+TEST_F(Menus, CloseGivesBackTheMenusButtonsAndDefaultLayout) {
+    // As a run or a download leaves them.
+    Module1.work_mode = kModeRealTime;
+    Module1.linked = kTrue;
+    main->mnrun->setChecked(true);
+    main->mnstop->setChecked(false);
+    const char* const menus[] = {"mnfile",       "mnedit",         "mnview",   "mnrealtime",
+                                 "mndatalogger", "mnoption",       "mnwindow", "mnhelp",
+                                 "mnrdmoni",     "mntab",          "mnopen",   "mnsave",
+                                 "mnprint",      "mnprinter_setup"};
+    for (const char* name : menus)
+        m(name)->setEnabled(false);
+    m("mnDataLoin")->setChecked(true);
+    for (const QString& key : MainFm::toolButtonKeys())
+        main->toolButton(key)->setEnabled(false);
+    m("mncascade")->click();
+    ASSERT_FALSE(main->mnArr_icons->Checked());
+    forms::FmGrid->List1->AddItem("***");
+    forms::FmGrid->List1->AddItem("001_20260101_000000");
+
+    main->mnclose_Click();
+    for (const char* name : menus)
+        EXPECT_TRUE(m(name)->Enabled()) << name;
+    EXPECT_FALSE(checked("mnDataLoin"));
+    for (const QString& key : MainFm::toolButtonKeys())
+        EXPECT_TRUE(main->toolButton(key)->isEnabled()) << key.toStdString();
+    EXPECT_TRUE(main->mnArr_icons->Checked());
+    EXPECT_FALSE(checked("mncascade"));
+    // A linked real-time mode is stopped first.
+    EXPECT_TRUE(main->mnstop->Checked());
+    EXPECT_FALSE(main->mnrun->Checked());
+    EXPECT_EQ(forms::FmGrid->List1->ListCount(), 0);
+    EXPECT_EQ(Module1.work_mode, kModeIdle);
+    EXPECT_EQ(Module1.linked, kFalse);
+    EXPECT_FALSE(main->Timer1->Enabled());
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // ---- View ----
@@ -787,6 +855,9 @@ TEST_F(View, WorkModeWindows) {
     EXPECT_EQ(forms::frmgraph2->Caption(), "Data File Graph");
     EXPECT_EQ(forms::FmGrid->Caption(), "Data File Tabular");
     EXPECT_FALSE(checked("mntab") || checked("mngr") || checked("mnVieAll"));
+    // Open marks both before it calls Model2_call; Close relies on it.
+    m("mntab")->setChecked(true);
+    m("mngr")->setChecked(true);
     main->mnclose_Click();
 
     // Logger download: the same windows, captions left to the download.
@@ -797,6 +868,8 @@ TEST_F(View, WorkModeWindows) {
     EXPECT_TRUE(forms::FmGrid->Visible());
     EXPECT_EQ(forms::frmgraph2->Caption(), "before");
     EXPECT_FALSE(checked("mntab") || checked("mngr") || checked("mnVieAll"));
+    m("mntab")->setChecked(true);
+    m("mngr")->setChecked(true);
     main->mnclose_Click();
 
     // Real time: table, readings of the reported channels and the real-time graph, marked.
@@ -807,6 +880,65 @@ TEST_F(View, WorkModeWindows) {
     EXPECT_FALSE(forms::frmgraph2->Visible());
     EXPECT_EQ(shown(), "M12--a-");
     EXPECT_TRUE(checked("mntab") && checked("mngr") && checked("mnVieAll"));
+}
+
+TEST_F(View, CloseHidesTheWorkWindowsAndClearsTheirMarks) {
+    realTime("11", {-1, -1, -1, -1});
+    main->Model0_call();
+    m("mnVieT2")->click(); // a single view, so that a single mark is set too
+    ASSERT_EQ(shown(), "M-2----");
+    forms::fmOption->Show();
+
+    main->mnclose_Click();
+    EXPECT_EQ(shown(), "-------");
+    EXPECT_EQ(marks(), "-------");
+    EXPECT_FALSE(forms::FmGrid->Visible());
+    EXPECT_FALSE(forms::frmGraph->Visible());
+    EXPECT_FALSE(forms::frmgraph2->Visible());
+    EXPECT_FALSE(forms::fmOption->Visible());
+    EXPECT_FALSE(checked("mntab") || checked("mngr"));
+
+    // The next View commands show the windows again, in the idle mode.
+    m("mntab")->click();
+    m("mngr")->click();
+    main->toolmonitor();
+    EXPECT_TRUE(forms::FmGrid->Visible());
+    EXPECT_TRUE(forms::frmGraph->Visible());
+    EXPECT_EQ(shown(), "M1234ab");
+
+    // A download's windows, marked as the download marks them.
+    main->mnclose_Click();
+    Module1.work_mode = kModeLogger;
+    m("mntab")->setChecked(true);
+    m("mngr")->setChecked(true);
+    main->Model1_call();
+    main->mnclose_Click();
+    EXPECT_FALSE(forms::FmGrid->Visible());
+    EXPECT_FALSE(forms::frmGraph->Visible());
+    EXPECT_FALSE(forms::frmgraph2->Visible());
+    EXPECT_FALSE(checked("mntab") || checked("mngr"));
+
+    // Nothing open: Close shows nothing and marks nothing.
+    main->mnclose_Click();
+    EXPECT_EQ(shown(), "-------");
+    EXPECT_FALSE(forms::FmGrid->Visible() || forms::frmGraph->Visible());
+    EXPECT_FALSE(checked("mntab") || checked("mngr"));
+}
+
+TEST_F(View, HidingTheGraphStillMovesItToTheLastPage) {
+    forms::FmGrid->Label20[0]->setText("25.0");
+    forms::FmGrid->Label21[0]->setText("20.0");
+    Module1.work_mode = kModeRealTime;
+    forms::frmGraph->Text1[2]->setText_("1");
+    m("mngr")->click();
+    ASSERT_TRUE(forms::frmGraph->Visible());
+    forms::frmGraph->Text1[0]->setText_("7");
+    QStringList writes;
+    forms::frmGraph->Text1[0]->onChange = [&] { writes << forms::frmGraph->Text1[0]->Text(); };
+    m("mngr")->click();
+    forms::frmGraph->Text1[0]->onChange = nullptr;
+    EXPECT_FALSE(forms::frmGraph->Visible());
+    EXPECT_EQ(writes, QStringList({"0", "1"}));
 }
 
 TEST_F(View, ScreenshotWithTheWorkWindows) {

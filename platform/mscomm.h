@@ -1,0 +1,41 @@
+#pragma once
+
+// The main program's serial control: the property names its code uses, on top of SerialPort.
+
+#include "platform/serialport.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace plat {
+
+class MSComm {
+public:
+    int CommPort = 1;                // COM number, 1-based (see comDevice)
+    QString Settings = "9600,n,8,1"; // only the baud is used; the line is always 8N1
+    int Handshaking = 0;             // only 0 (none) is supported; others make the open fail
+    int InputMode = 1;               // 1 binary (the only mode used)
+    int InBufferSize = 1024;         // takes effect at the next open
+    int InputLen = 0;                // bytes one Input() takes, 0 = all waiting
+
+    // Opens COM CommPort (true) or closes (false). Returns the result of an open: Ok for a
+    // close, or when already in the asked state. A port closed by a pulled adapter opens again.
+    // Failed also for a Settings text without a usable baud and for Handshaking other than 0.
+    OpenResult setPortOpen(bool open);
+    bool PortOpen() const;
+    int InBufferCount() const;    // bytes waiting; 0 while the port is not open
+    void setInBufferCount(int n); // 0 discards everything waiting (other values ignored)
+    // Takes up to InputLen waiting bytes (fewer if fewer wait, all for InputLen 0); empty while
+    // the port is not open.
+    QByteArray Input();
+    void Output(const QByteArray& bytes); // one write; a silent no-op on a closed port
+    SerialPort& port() { return port_; }
+
+    // The baud of a Settings text ("9600,n,8,1" → 9600), 0 when it has none.
+    static int baudOf(const QString& settings);
+
+private:
+    SerialPort port_;
+};
+
+} // namespace plat

@@ -1,0 +1,196 @@
+// meter-sim: a simulated thermometer on a pseudo-terminal, for running the program without the
+// meter. Prints the device path on the first line, a METER_PORTS hint on the second, and serves
+// until SIGINT or SIGTERM.
+
+#include "tools/metersim/cli.h"
+#include "tools/metersim/metersim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// Only async-signal-safe work here: the event loop picks the byte up.
+extern "C" void onSignal(int sig) {
+    const int saved = errno;
+    const char b = char(sig);
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &b, 1);
+    errno = saved;
+}
+
+bool installSignalHandlers() {
+    if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &sa, nullptr) == 0 && ::sigaction(SIGTERM, &sa, nullptr) == 0;
+}
+
+int fail(const QString& text) {
+    std::fprintf(stderr, "meter-sim: %s\n", qPrintable(text));
+    return 2;
+}
+
+// The link is ours to remove only while it still points at our device.
+void removeLink(const QString& link, const QString& target) {
+    if (link.isEmpty()) return;
+    const QFileInfo info(link);
+    if (info.isSymLink() && info.symLinkTarget() == target) ::unlink(QFile::encodeName(link));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("meter-sim"));
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral(
+        "Simulated four-channel thermocouple meter on a pseudo-terminal.\n"
+        "Prints the device path on the first line and METER_PORTS=<path> on the second, then\n"
+        "serves the meter's side of the real-time protocol until Ctrl+C or SIGTERM:\n"
+        "a request frame gets a status reply, an answer or configuration frame starts one\n"
+        "reading frame per interval, a configuration frame is adopted and acknowledged.\n"
+        "Run the program with METER_PORTS set to the printed path (COM1)."));
+    cli.addHelpOption();
+    const QCommandLineOption typesOpt(
+        QStringLiteral("types"),
+        QStringLiteral("Thermocouple types of T1..T4: letters K J T E R S N or indexes 0..15 "
+                       "(default K,K,K,K). Fewer than four repeat the last."),
+        QStringLiteral("list"), QStringLiteral("K,K,K,K"));
+    const QCommandLineOption channelsOpt(QStringLiteral("channels"),
+                                         QStringLiteral("Channels the meter reports, 1..4."),
+                                         QStringLiteral("n"), QStringLiteral("4"));
+    const QCommandLineOption commonOpt(
+        QStringLiteral("common"),
+        QStringLiteral("All channels must use T1's type (status bit 6)."));
+    const QCommandLineOption typeMaxOpt(QStringLiteral("type-max"),
+                                        QStringLiteral("Highest type index accepted, 0..15."),
+                                        QStringLiteral("n"), QStringLiteral("6"));
+    const QCommandLineOption readingsOpt(
+        QStringLiteral("readings"),
+        QStringLiteral("Fixed readings in degrees C, e.g. 25.0,30.5,+OL,-12.3 (fewer than four "
+                       "repeat the last). Default: slowly wandering room temperatures."),
+        QStringLiteral("list"));
+    const QCommandLineOption intervalOpt(QStringLiteral("interval-ms"),
+                                         QStringLiteral("Time between reading frames."),
+                                         QStringLiteral("ms"), QStringLiteral("1000"));
+    const QCommandLineOption replyOpt(
+        QStringLiteral("reply"),
+        QStringLiteral("Answer to a request frame: status (default) or reading."),
+        QStringLiteral("kind"), QStringLiteral("status"));
+    const QCommandLineOption faultOpt(
+        QStringLiteral("fault"),
+        QStringLiteral("Misbehave: silent, garbage, bad-end, cut[=N] (send only N bytes of each "
+                       "frame, default 4), short (5-byte answer to a request), "
+                       "disconnect-after=N (hang up after N frames)."),
+        QStringLiteral("fault"), QStringLiteral("none"));
+    const QCommandLineOption linkOpt(
+        QStringLiteral("link"),
+        QStringLiteral("Also make a symbolic link at this path (e.g. /tmp/meter0); removed on "
+                       "exit."),
+        QStringLiteral("path"));
+    cli.addOptions({typesOpt, channelsOpt, commonOpt, typeMaxOpt, readingsOpt, intervalOpt,
+                    replyOpt, faultOpt, linkOpt});
+    cli.process(app);
+    if (!cli.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument \"%1\"").arg(cli.positionalArguments()[0]));
+
+    QString error;
+    const auto types = metersim::parseTypes(cli.value(typesOpt), &error);
+    if (!types) return fail(error);
+    bool ok = false;
+    const int channels = cli.value(channelsOpt).toInt(&ok);
+    if (!ok || channels < 1 || channels > 4) return fail(QStringLiteral("--channels takes 1..4"));
+    const int typeMax = cli.value(typeMaxOpt).toInt(&ok);
+    if (!ok || typeMax < 0 || typeMax > 15) return fail(QStringLiteral("--type-max takes 0..15"));
+    const int intervalMs = cli.value(intervalOpt).toInt(&ok);
+    if (!ok || intervalMs < 1) return fail(QStringLiteral("--interval-ms takes a positive number"));
+    std::optional<metersim::Readings> fixed;
+    if (cli.isSet(readingsOpt)) {
+        fixed = metersim::parseReadings(cli.value(readingsOpt), &error);
+        if (!fixed) return fail(error);
+    }
+    const auto fault = metersim::parseFault(cli.value(faultOpt), &error);
+    if (!fault) return fail(error);
+    const QString reply = cli.value(replyOpt).toLower();
+    if (reply != QLatin1String("status") && reply != QLatin1String("reading"))
+        return fail(QStringLiteral("--reply takes status or reading"));
+    const QString link = cli.value(linkOpt);
+    if (!link.isEmpty() && QFileInfo(link).exists() && !QFileInfo(link).isSymLink())
+        return fail(QStringLiteral("%1 exists and is not a symbolic link").arg(link));
+
+    if (!installSignalHandlers()) return fail(QStringLiteral("cannot install signal handlers"));
+
+    metersim::MeterSim meter;
+    metersim::MeterConfig config;
+    config.types = *types;
+    config.status = metersim::statusByte(channels, cli.isSet(commonOpt), typeMax);
+    meter.setConfig(config);
+    meter.setFrameIntervalMs(intervalMs);
+    meter.setRequestAnswer(reply == QLatin1String("reading")
+                               ? metersim::RequestAnswer::ReadingFrame
+                               : metersim::RequestAnswer::StatusReply);
+    meter.setCutLength(fault->cutLength);
+    meter.setDisconnectAfterFrames(fault->disconnectAfter);
+    meter.setFault(fault->fault);
+
+    metersim::RandomWalk walk;
+    meter.setReadings(fixed ? *fixed : walk.next());
+
+    if (!meter.start()) return fail(meter.errorString());
+    const QString device = meter.devicePath();
+    if (!link.isEmpty()) {
+        if (QFileInfo(link).isSymLink()) ::unlink(QFile::encodeName(link));
+        if (::symlink(QFile::encodeName(device).constData(), QFile::encodeName(link).constData()) !=
+            0)
+            return fail(QStringLiteral("cannot make the link %1: %2")
+                            .arg(link, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    std::printf("%s\nMETER_PORTS=%s\n", qPrintable(device),
+                qPrintable(link.isEmpty() ? device : link));
+    std::fflush(stdout);
+
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
+        char b;
+        while (::read(signalPipe[0], &b, 1) > 0) {
+        }
+        app.quit();
+    });
+
+    // Fresh temperatures once per frame; the meter sends whatever is current.
+    QTimer walker;
+    if (!fixed) {
+        QObject::connect(&walker, &QTimer::timeout, [&] { meter.setReadings(walk.next()); });
+        walker.start(intervalMs);
+    }
+
+    // After a Disconnect fault there is no device any more: say so and end.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!meter.isConnected()) {
+            std::fprintf(stderr, "meter-sim: disconnected (fault)\n");
+            app.quit();
+        }
+    });
+    watch.start(100);
+
+    const int rc = app.exec();
+    meter.stop();
+    removeLink(link, device);
+    return rc;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Small pieces of the link that several routines share: the port, the waits that give up when
+// Close or Exit was asked for, and the reading rules for received frames.
+
+#include <QByteArray>
+
+namespace plat {
+class MSComm;
+}
+
+namespace velmora {
+class MainFm;
+
+namespace link {
+
+// The main window's serial port, made on first use.
+plat::MSComm& comm(MainFm& main);
+
+// Waits ms with window messages running. True when the wait was cut short because the program
+// is ending or a Close/Exit was deferred: the caller then ends as if no meter answered.
+bool linkWait(int ms);
+
+// Takes up to n waiting bytes (fewer when fewer wait).
+QByteArray take(plat::MSComm& port, int n);
+
+// Takes one byte at a time until the start byte 0xAA, letting window messages run between
+// bytes. True when the start byte was found and more bytes wait after it; otherwise the bytes
+// taken are lost.
+bool syncToStart(plat::MSComm& port);
+
+// Runs the range routine SE_TYPT1..SE_TYPT4 of channel n (0..3).
+void rangeRoutine(MainFm& main, int n);
+
+} // namespace link
+} // namespace velmora
