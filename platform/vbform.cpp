@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProxyStyle>
 #include <QScreen>
 #include <cmath>
 
@@ -154,12 +155,39 @@ void VbForm::Move(double left, double top, double width, double height) {
     if (sized) runResize();
 }
 
+namespace {
+// The small title bar of tool windows inside an MDI area.
+class ToolWindowStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_TitleBarHeight) return twipsToPx(VbForm::kToolCaptionTwips);
+        if (metric == PM_MdiSubWindowFrameWidth) return twipsToPx(VbForm::kBorderTwips);
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+} // namespace
+
+void VbForm::setToolWindow() {
+    m_captionTwips = kToolCaptionTwips;
+    const Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (m_sub) {
+        auto* style = new ToolWindowStyle;
+        style->setParent(m_sub);
+        m_sub->setStyle(style);
+        m_sub->setWindowFlags(Qt::SubWindow | flags);
+    } else {
+        setWindowFlags(Qt::Tool | flags);
+    }
+}
+
 double VbForm::ScaleWidth() const {
     return std::max(0.0, m_width - 2 * kBorderTwips);
 }
 
 double VbForm::ScaleHeight() const {
-    return std::max(0.0, m_height - kCaptionTwips - 2 * kBorderTwips - m_chrome);
+    return std::max(0.0, m_height - m_captionTwips - 2 * kBorderTwips - m_chrome);
 }
 
 void VbForm::setWindowState_(int state) {

@@ -95,11 +95,17 @@ public:
     // tool bars); the main window sets it.
     void setChromeHeight(double twips) { m_chrome = twips; }
 
+    // A fixed tool window: a small title bar with only a close box. In an MDI area the
+    // sub-window draws the smaller title bar too, so the client area keeps its design height.
+    void setToolWindow();
+    double captionTwips() const { return m_captionTwips; }
+
     // Told of every form whose Load handler is about to run (tests follow the start order).
     static void setLoadObserver(std::function<void(VbForm*)> observer);
 
     static constexpr double kBorderTwips = 60;   // one side
     static constexpr double kCaptionTwips = 390; // title bar
+    static constexpr double kToolCaptionTwips = 270;
 
 signals:
     void loaded();
@@ -138,6 +144,7 @@ private:
     bool m_applying = false;
     bool m_inResize = false;
     bool m_closingForUnload = false;
+    double m_captionTwips = kCaptionTwips;
     int m_windowState = vbNormal;
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     double m_chrome = 0;

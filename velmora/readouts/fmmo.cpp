@@ -19,20 +19,47 @@ FmMo::FmMo(QMdiArea* area)
     setClientWidget(m_panels);
 }
 
+namespace {
+// Twips per vertical unit of the window's own scale.
+constexpr double kScaleY = 1.020202;
+constexpr double kChannelPanelTwips = 1245;
+constexpr double kDifferencePanelTwips = 1020;
+} // namespace
+
 void FmMo::Form_Load() {
     const MainFm& main = *forms::MainFm;
-    double width = 4040 * main.Width() / 12000.0;
-    Move(main.ScaleWidth() - width, 0, width, main.ScaleHeight());
-    // The six panels load now and are stacked from the top.
+    const double wRatio = main.Width() / 12000.0;
+    Move(main.ScaleWidth() - wRatio * 4040, 0, wRatio * 4040, main.ScaleHeight());
+    placePanels();
+    m_lastW = 3915;
+    m_lastH = 6822.179f;
+}
+
+void FmMo::Form_Resize() {
+    const MainFm* main = forms::MainFm.peek();
+    if (!main) return;
+    if (main->WindowState() == plat::vbMinimized || WindowState() == plat::vbMinimized) return;
+    placePanels();
+}
+
+void FmMo::placePanels() {
+    const MainFm& main = *forms::MainFm;
+    double channelHeight = main.Height() / 8850.0 * kChannelPanelTwips;
+    double differenceHeight = main.Height() / 8850.0 * kDifferencePanelTwips;
+    if (m_lastW != 0) {
+        const double inner = ScaleHeight() / kScaleY;
+        channelHeight = inner / double(m_lastH) * kChannelPanelTwips;
+        differenceHeight = inner / double(m_lastH) * kDifferencePanelTwips;
+    }
+    const double width = ScaleWidth();
+    // Hidden panels keep their slots: all four channel slots are measured with T1's height.
     double top = 0;
     for (int n = 0; n < 4; ++n) {
-        FrmD& p = *forms::FrmD_n(n);
-        p.setTop(top);
-        top += p.Height();
+        forms::FrmD_n(n)->Move(0, top, width, channelHeight);
+        top += channelHeight;
     }
-    forms::frmB->setTop(top);
-    top += forms::frmB->Height();
-    forms::FrmB_2->setTop(top);
+    forms::frmB->Move(0, top, width, differenceHeight);
+    forms::FrmB_2->Move(0, top + differenceHeight, width, differenceHeight);
 }
 
 void FmMo::Form_QueryUnload(int& cancel, int unloadMode) {

@@ -20,9 +20,16 @@ public:
 protected:
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
+    void Form_Resize() override;
 
 private:
+    // Sizes the six panels to the window and puts each into its slot.
+    void placePanels();
+
     QMdiArea* m_panels = nullptr;
+    // 0 until the load has placed the window; then the reference size of the panel heights.
+    float m_lastW = 0;
+    float m_lastH = 0;
 };
 
 } // namespace velmora

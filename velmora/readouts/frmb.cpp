@@ -1,5 +1,8 @@
 #include "velmora/readouts/frmb.h"
 
+#include "platform/vbfmt.h"
+#include "velmora/settings/colour_box.h"
+
 #include "velmora/readouts/panel_close.h"
 #include "velmora/settings/fmoption.h"
 #include "velmora/shared/forms.h"
@@ -7,27 +10,81 @@
 
 namespace velmora {
 
+namespace {
+QFont designFont(const QString& family, double points, bool bold) {
+    QFont f(family);
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+} // namespace
+
 frmB::frmB(int pair, QMdiArea* panelArea)
     : plat::VbForm(pair == 0 ? QStringLiteral("frmB") : QStringLiteral("FrmB_2"), panelArea)
     , m_pair(pair) {
-    setCaption(pair == 0 ? QStringLiteral("T1-T2") : QStringLiteral("T3-T4"));
-    Label1 = new plat::VbLabel(client(), kNoReading);
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Picture2 = new ColourBox(client(), 0);
+    setCaption(pair == 0 ? QStringLiteral("T1-T2 Reading") : QStringLiteral("T3-T4 Reading"));
+    setToolWindow();
+    QWidget* c = client();
+    // The twins differ by a few twips in their display areas.
+    const double areaWidth = pair == 0 ? 1746 : 1740;
+    const double rowWidth = pair == 0 ? 2082 : 2075;
+
+    Picture2 = new ColourBox(c, 0x00FFFFFF);
     Picture2->setObjectName(QStringLiteral("Picture2"));
     Picture2->setFrameStyle(QFrame::NoFrame);
-    Picture2->lower();
+    Picture2->Move(0, 0, areaWidth, 650);
+    Label1 = new plat::VbLabel(Picture2, kNoReading);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setFont(designFont(QStringLiteral("Times New Roman"), 27.75, true));
+    Label1->setForeColor(0x0000C000);
+    Label1->setBackColor(0);
+    Label1->Move(-30, -80, 1740, 700);
+
+    // Rows top to bottom: first reading (0), second reading (2), difference (1).
+    const double rowTop[3] = {0, 415, 205};
+    const double rowHeight[3] = {220, 220, 235};
+    const int firstId = pair == 0 ? 1200 : 1203;
+    const int captionId[3] = {firstId, firstId + 2, firstId + 1};
+    static const char* design[2][3] = {{"T1 Reading", "T1-T2", "T2 Reading"},
+                                       {"T3 Reading", "T3-T4", "T4 Reading"}};
+    const QFont small = designFont(QStringLiteral("MS Sans Serif"), 8.25, true);
     for (int i = 0; i < 3; ++i) {
-        Text1[i] = new plat::VbTextBox(client(), QStringLiteral("0"));
-        Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        Text1[i]->setLocked(true);
+        auto* row = new ColourBox(c, 0x80000005);
+        row->setObjectName(QStringLiteral("Picture1_%1").arg(i));
+        row->setFrameStyle(QFrame::Box | QFrame::Plain);
+        row->Move(areaWidth, rowTop[i], rowWidth, rowHeight[i]);
+        Picture1[size_t(i)] = row;
+        Label2[size_t(i)] = new plat::VbLabel(row, QString::fromLatin1(design[pair][i]));
+        Label2[size_t(i)]->setObjectName(QStringLiteral("Label2_%1").arg(i));
+        Label2[size_t(i)]->setTag(QString::number(captionId[i]));
+        Label2[size_t(i)]->setFont(small);
+        Label2[size_t(i)]->setBackColor(0x00C0C0C0);
+        Label2[size_t(i)]->Move(30, 15, 1100, rowHeight[i] - 30);
+        Text1[size_t(i)] = new plat::VbTextBox(row, QStringLiteral("0"));
+        Text1[size_t(i)]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        Text1[size_t(i)]->setLocked(true);
+        Text1[size_t(i)]->setFrame(false);
+        Text1[size_t(i)]->setTextMargins(0, 0, 0, 0);
+        Text1[size_t(i)]->setFont(small);
+        Text1[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Text1[size_t(i)]->Move(1150, 15, 780, rowHeight[i] - 30);
     }
-    Move(0, 0, 3825, 720);
+    Move(0, 0, 3825, 630);
 }
 
 void frmB::Form_Load() {
-    // Size, font and colours come from the options window.
-    forms::fmOption.get();
+    // Font and colours come from the options window.
+    fmOption& options = *forms::fmOption;
+    QFont reading = Label1->font();
+    reading.setFamily(options.Combo1[0]->Text());
+    double size = 0;
+    if (vb::ToDouble(options.Combo1[1]->Text(), size) && size > 0) reading.setPointSizeF(size);
+    Label1->setFont(reading);
+    Label1->setForeColor(options.Picture12->BackColor());
+    Label1->setBackColor(options.Picture13->BackColor());
+    Picture2->setBackColor(options.Picture13->BackColor());
 }
 
 void frmB::Form_QueryUnload(int& cancel, int unloadMode) {

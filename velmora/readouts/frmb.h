@@ -25,6 +25,9 @@ public:
     ColourBox* Picture2 = nullptr;
     // 0 first channel, 1 difference, 2 second channel.
     std::array<plat::VbTextBox*, 3> Text1{};
+    // The three rows (same indexes as Text1) and their captions.
+    std::array<ColourBox*, 3> Picture1{};
+    std::array<plat::VbLabel*, 3> Label2{};
 
 protected:
     void Form_Load() override;

@@ -27,6 +27,10 @@ public:
     plat::VbLabel* Label7 = nullptr;
     // The display area behind the reading and its indicators (the options window colours it).
     ColourBox* Picture2 = nullptr;
+    // The small framed groups at the right (AVG, Unit, Type, Limit, Rel, Hi, Low) and their
+    // captions (none for Limit and Rel, whose buttons name them).
+    std::array<ColourBox*, 7> Picture1{};
+    std::array<plat::VbLabel*, 7> Label2{};
     // 0 AVG, 1 Type, 2 unit, 3 Low, 4 Rel, 5 Hi.
     std::array<plat::VbTextBox*, 6> Text1{};
     // Hidden sum and count of the average.

@@ -55,6 +55,7 @@ TEST_F(Handlers, ReadoutDefaultsUsePlainBlackBehindTheReadings) {
     options->Check7[3]->setValue(1);
     options->Picture12->setBackColor(0x123456);
     options->Check1->setValue(0);
+    forms::FrmD_1->Label1->setForeColor(0x123456); // as the last OK left it
     options->Command5_Click();
     EXPECT_EQ(options->Combo1[0]->Text(), "Times New Roman");
     EXPECT_EQ(options->Combo1[1]->Text(), "28");

@@ -29,7 +29,6 @@ TEST_P(Screenshot, MainWindowShowsEveryCaption) {
     plat::SaveSetting("regtest", "Velmora", "Lang_English", GetParam());
     main_proc();
     MainFm& main = *forms::MainFm;
-    main.resize(1024, 740);
     main.mnVieAll_Click();
     forms::FmGrid->Show();
     forms::frmGraph->Show();
