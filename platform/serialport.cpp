@@ -220,7 +220,9 @@ OpenResult SerialPort::open(const QString& devicePath, int baud) {
         ::ioctl(fd, TIOCNXCL);
         return fail();
     }
-    ::tcflush(fd, TCIOFLUSH);
+    // Stale input goes; output is left alone (on a pseudo-terminal an output flush would throw
+    // away what an earlier open wrote just before it closed).
+    ::tcflush(fd, TCIFLUSH);
 
     const int stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (stopFd < 0) {
@@ -269,7 +271,10 @@ void SerialPort::close() {
             int queued = 0;
             while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && clock::now() < until)
                 ::usleep(5000);
-            ::tcflush(fd, TCIOFLUSH);
+            // Output is flushed only when it is stuck: on a pseudo-terminal the queue always
+            // reads empty and an output flush throws away what was just written, before the
+            // far end could read it.
+            ::tcflush(fd, queued > 0 ? TCIOFLUSH : TCIFLUSH);
             ::ioctl(fd, TIOCNXCL);
             closeQuietly(fd);
             shared_->fd = -1;

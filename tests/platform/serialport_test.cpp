@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <atomic>
 #include <chrono>
@@ -77,6 +78,17 @@ bool within(std::chrono::milliseconds limit, const std::function<bool()>& cond) 
     return true;
 }
 
+// Descriptors of this process open on the device at path.
+int descriptorsOn(const QString& path) {
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = fd.symLinkTarget();
+        if (target == path || target.startsWith(path + QStringLiteral(" "))) ++n;
+    }
+    return n;
+}
+
 QByteArray allByteValues() {
     QByteArray b;
     for (int i = 0; i < 256; ++i)
@@ -135,8 +147,7 @@ TEST_F(SerialPortTest, BuffersWhileTheOwnerSleepsAndReadsInPieces) {
     pty.send(data.left(60));
     std::this_thread::sleep_for(60ms); // no event loop runs: only the reader thread can count
     pty.send(data.mid(60));
-    std::this_thread::sleep_for(60ms);
-    EXPECT_EQ(port.waiting(), 100u);
+    ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 100; })) << port.waiting();
 
     EXPECT_EQ(port.read(30), data.left(30));
     EXPECT_EQ(port.waiting(), 70u);
@@ -263,17 +274,24 @@ TEST_F(SerialPortTest, PulledCableClosesThePortWithoutLosingWhatArrived) {
     pty.send("last");
     ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 4; }));
 
+    EXPECT_EQ(descriptorsOn(pty.slave()), 1);
     pty.closeMaster();
     ASSERT_TRUE(within(500ms, [&] { return !port.isOpen(); }));
     EXPECT_FALSE(port.write("after"));
     EXPECT_EQ(port.read(0), "last");
-    QCoreApplication::processEvents();
-    EXPECT_GE(calls, 1); // the receiver hears about the drop too
+    // The receiver hears about the drop too (the call is queued just after the port closes).
+    EXPECT_TRUE(within(1000ms, [&] {
+        QCoreApplication::processEvents();
+        return calls >= 1;
+    }));
 
     port.close(); // idempotent after a drop
     port.close();
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(port.open(pty.slave()), OpenResult::NoSuchPort); // the device went away
+    // The descriptor went with the drop, so the device can go and come back under its name.
+    // (Opening the name again here could take a pseudo-terminal that a test running beside this
+    // one was given under the freed number.)
+    EXPECT_EQ(descriptorsOn(pty.slave()), 0);
 }
 
 TEST_F(SerialPortTest, ReopeningAPtyWithItsFarEndOpenSeesNoHangUp) {
@@ -291,6 +309,20 @@ TEST_F(SerialPortTest, ReopeningAPtyWithItsFarEndOpenSeesNoHangUp) {
         EXPECT_FALSE(port.isOpen());
         EXPECT_EQ(port.waiting(), 0u);
     }
+}
+
+// The link sends a frame and may close the port at once (a search that gives up, Stop). The
+// frame must still reach the far end, also through a pseudo-terminal, whose output queue reads
+// empty while the bytes are still on their way.
+TEST_F(SerialPortTest, AFrameWrittenJustBeforeACloseStillArrives) {
+    const QByteArray frame = QByteArray::fromHex("AAB40110AB");
+    constexpr int kRounds = 200;
+    for (int i = 0; i < kRounds; ++i) {
+        openPort();
+        ASSERT_TRUE(port.write(frame));
+        port.close();
+    }
+    EXPECT_EQ(pty.receive(kRounds * frame.size()), frame.repeated(kRounds));
 }
 
 TEST_F(SerialPortTest, WriteGivesUpAfterItsTimeoutWhenNobodyReads) {
@@ -329,16 +361,23 @@ TEST_F(SerialPortTest, ArrivalCallbackIsQueuedCoalescedAndDetachable) {
             pty.send(burst);
             std::this_thread::sleep_for(20ms);
         }
+        ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 6; }));
         EXPECT_EQ(calls, 0); // nothing runs behind the owner's back
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(within(1000ms, [&] {
+            QCoreApplication::processEvents();
+            return calls > 0;
+        }));
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(seen, 6u);
 
         // Bytes after the call bring another call.
         pty.send("g");
-        ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 7; }));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(calls, 2);
+        // The call is queued just after the byte is stored.
+        EXPECT_TRUE(within(1000ms, [&] {
+            QCoreApplication::processEvents();
+            return calls == 2;
+        }));
+        EXPECT_EQ(port.waiting(), 7u);
 
         // A receiver destroyed with a call pending gets nothing.
         pty.send("h");

@@ -298,7 +298,8 @@ TEST_F(MeterSimTest, FaultDisconnectHangsUpAfterTheGivenFrames) {
     EXPECT_TRUE(host->waitForHangUp(1000));
     EXPECT_FALSE(meter.isConnected());
     EXPECT_FALSE(meter.isRunning());
-    EXPECT_FALSE(QFileInfo::exists(path));
+    // (Whether the device node is gone is not asked here: a pseudo-terminal made meanwhile by
+    // a test running beside this one may take the freed number at once.)
     EXPECT_FALSE(meter.sendRaw(hex("AA")));
     meter.stop();
 

@@ -27,6 +27,8 @@ public:
     void RE_display() {}
     // The Review button (completed with the graph area).
     void Command2_Click() {}
+    // Marks the searched row on its page (completed with the graph area).
+    void search_dot() {}
 
 protected:
     void Form_QueryUnload(int& cancel, int unloadMode) override;
@@ -39,6 +41,9 @@ class frmGraph : public GraphWindow {
     Q_OBJECT
 public:
     explicit frmGraph(QMdiArea* area);
+
+    // Plots the row just recorded, number rec_no (completed with the graph area).
+    void data_all() {}
 
 protected:
     void Form_Load() override;

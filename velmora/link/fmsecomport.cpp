@@ -7,7 +7,8 @@ namespace velmora {
 namespace {
 constexpr double kWidthTwips = 4530;
 constexpr double kHeightTwips = 2280;
-constexpr double kImageTop = 480;
+// The pictures sit so that the row of dots runs through their middle.
+constexpr double kImageTop = 540;
 constexpr double kImageSize = 720;
 
 plat::VbLabel* picture(QWidget* parent, const QString& resource, double left) {
@@ -44,7 +45,7 @@ FmSecomport::FmSecomport()
     dots.setBold(true);
     Label1->setFont(dots);
     Label1->setForeColor(0x00804000);
-    Label1->Move(kDotsStartLeft, kImageTop - 120, 1260, 585);
+    Label1->Move(kDotsStartLeft, kDotsTop, 1260, 585);
 }
 
 void FmSecomport::Form_QueryUnload(int& cancel, int unloadMode) {

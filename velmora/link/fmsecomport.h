@@ -20,6 +20,7 @@ public:
     plat::VbLabel* Label1 = nullptr;
 
     static constexpr double kDotsStartLeft = 1005;
+    static constexpr double kDotsTop = 480;
 
 protected:
     void Form_QueryUnload(int& cancel, int unloadMode) override;

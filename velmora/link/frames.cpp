@@ -143,6 +143,56 @@ std::optional<Range> rangeOf(int type, int unit) {
     return Range{rangeLimit(celsius[1], unit), rangeLimit(celsius[0], unit)};
 }
 
+int tailLength(uint8_t command) {
+    switch (command) {
+    case kCmdReading:
+        return kReadingTail;
+    case kCmdStatus:
+        return kStatusTail;
+    case kCmdAck:
+        return kAckTail;
+    default:
+        return 0;
+    }
+}
+
+std::optional<uint8_t> readCommand(ByteSource& in, const BeforeEachByte& beforeEachByte) {
+    for (;;) {
+        if (beforeEachByte && !beforeEachByte()) return std::nullopt;
+        const QByteArray b = in.take(1);
+        if (b.isEmpty()) return std::nullopt;
+        if (uint8_t(b[0]) == kStart) break;
+        if (in.waiting() == 0) return std::nullopt;
+    }
+    // The start byte was the last one: nothing follows to read.
+    if (in.waiting() == 0) return std::nullopt;
+    const QByteArray head = in.take(2);
+    if (head.isEmpty()) return std::nullopt;
+    return uint8_t(head[0]);
+}
+
+QByteArray readTail(ByteSource& in, uint8_t command) {
+    const int n = tailLength(command);
+    return n > 0 ? in.take(n) : QByteArray();
+}
+
+bool tailEndsWell(uint8_t command, const QByteArray& tail) {
+    const int n = tailLength(command);
+    if (n == 0 || tail.size() != n) return false;
+    return command == kCmdAck || uint8_t(tail.back()) == kEnd;
+}
+
+ReceivedFrame readFrame(ByteSource& in, const BeforeEachByte& beforeEachByte) {
+    ReceivedFrame f;
+    const std::optional<uint8_t> command = readCommand(in, beforeEachByte);
+    if (!command) return f;
+    f.found = true;
+    f.command = *command;
+    f.tail = readTail(in, *command);
+    f.wellEnded = tailEndsWell(*command, f.tail);
+    return f;
+}
+
 uint8_t rateStatusByte(int16_t meterStatus) {
     // A negative status has a hexadecimal text full of F's: no decimal number.
     if (meterStatus < 0) return 0;

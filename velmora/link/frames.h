@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace velmora::frames {
@@ -88,6 +89,47 @@ struct Range {
     float lo;
 };
 std::optional<Range> rangeOf(int type, int unit);
+
+// ---- Received frames ----
+
+// Where received bytes come from: the serial port, or a plain buffer.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual int waiting() = 0;          // bytes waiting now
+    virtual QByteArray take(int n) = 0; // up to n waiting bytes, fewer when fewer wait
+};
+
+// Bytes after start, command and byte 2 of the meter's frame with this command: 22, 6 or 2;
+// 0 for a command the program does not know.
+int tailLength(uint8_t command);
+
+// Synchronisation and command. Takes one byte at a time until the start byte 0xAA or until no
+// byte waits. beforeEachByte runs before every byte (the link lets window messages run there);
+// when it returns false the search stops as if no start byte had come. When nothing waits after
+// the 0xAA, or there was none, the bytes taken are lost and the result is nullopt. Otherwise it
+// takes two more bytes and returns the first, the command; byte 2 is dropped. A lone byte after
+// the start byte is still the command.
+using BeforeEachByte = std::function<bool()>;
+std::optional<uint8_t> readCommand(ByteSource& in, const BeforeEachByte& beforeEachByte = {});
+
+// The rest of the frame of a command, taken in one read: tailLength(command) bytes, fewer when
+// fewer wait; nothing for an unknown command.
+QByteArray readTail(ByteSource& in, uint8_t command);
+
+// A tail of the command's whole length whose last byte is the end byte; the acknowledge
+// frame's tail is not examined beyond its length. False for unknown commands.
+bool tailEndsWell(uint8_t command, const QByteArray& tail);
+
+// One frame by the reading rules: readCommand, then readTail. An unknown command costs only its
+// start byte, command and byte 2; the next read synchronises again.
+struct ReceivedFrame {
+    bool found = false;     // a start byte with at least one byte after it
+    uint8_t command = 0;    // when found
+    QByteArray tail;        // bytes 3.. as taken
+    bool wellEnded = false; // tailEndsWell
+};
+ReceivedFrame readFrame(ByteSource& in, const BeforeEachByte& beforeEachByte = {});
 
 // Byte 5 of the rate filling from meter_status: the hexadecimal text of the status read back as a
 // decimal number (0x36 -> 36 = 0x24, 0x05 -> 5); a text holding a letter (0x5F) gives 0x00.

@@ -3,6 +3,8 @@
 // Small pieces of the link that several routines share: the port, the waits that give up when
 // Close or Exit was asked for, and the reading rules for received frames.
 
+#include "velmora/link/frames.h"
+
 #include <QByteArray>
 
 namespace plat {
@@ -28,6 +30,23 @@ QByteArray take(plat::MSComm& port, int n);
 // bytes. True when the start byte was found and more bytes wait after it; otherwise the bytes
 // taken are lost.
 bool syncToStart(plat::MSComm& port);
+
+// The port as a source of received bytes for the reading rules of frames.h.
+class PortSource : public frames::ByteSource {
+public:
+    explicit PortSource(plat::MSComm& port)
+        : port_(port) {}
+    int waiting() override;
+    QByteArray take(int n) override;
+
+private:
+    plat::MSComm& port_;
+};
+
+// The command of the next frame on the port (frames::readCommand), letting window messages run
+// before every byte of the search for the start byte. Nothing when Close or Exit was asked for
+// meanwhile.
+std::optional<uint8_t> readCommand(plat::MSComm& port);
 
 // Runs the range routine SE_TYPT1..SE_TYPT4 of channel n (0..3).
 void rangeRoutine(MainFm& main, int n);

@@ -21,8 +21,6 @@ namespace velmora {
 
 namespace {
 
-// A whole frame of the one kind the set-up accepts: 25 bytes of a reading frame.
-constexpr int kReadingFrameBytes = 25;
 // A badly ended reading frame is parsed again at most this often before the set-up gives up.
 constexpr int kMaxReparses = 3;
 
@@ -132,22 +130,21 @@ void linkSetup(MainFm& main, int reparses) {
     plat::MSComm& port = link::comm(main);
     if (link::linkWait(50)) return;
 
-    if (!link::syncToStart(port)) return;
-    const QByteArray head = link::take(port, 2);
-    if (head.size() < 2) return;
-    const auto command = uint8_t(head[0]);
-
-    if (command == frames::kCmdStatus) {
-        const QByteArray tail = link::take(port, frames::kStatusTail);
-        if (tail.size() < frames::kStatusTail || uint8_t(tail.back()) != frames::kEnd) return;
+    const std::optional<uint8_t> command = link::readCommand(port);
+    if (!command) return;
+    link::PortSource in(port);
+    if (*command == frames::kCmdStatus) {
+        const QByteArray tail = frames::readTail(in, *command);
+        if (!frames::tailEndsWell(*command, tail)) return;
         if (adoptConfig(main, uint8_t(tail[0]), uint8_t(tail[1]), uint8_t(tail[2])))
             main.SetInt_An1();
         return;
     }
-    if (command != frames::kCmdReading) return;
+    // An acknowledge frame is no reply either: only its first three bytes are gone.
+    if (*command != frames::kCmdReading) return;
 
-    const QByteArray tail = link::take(port, frames::kReadingTail);
-    if (tail.size() == frames::kReadingTail && uint8_t(tail.back()) == frames::kEnd) {
+    const QByteArray tail = frames::readTail(in, *command);
+    if (frames::tailEndsWell(*command, tail)) {
         adoptConfig(main, uint8_t(tail[0]), uint8_t(tail[1]), uint8_t(tail[2]));
         return;
     }
@@ -156,11 +153,11 @@ void linkSetup(MainFm& main, int reparses) {
     const uint32_t t0 = plat::GetTickCount();
     for (;;) {
         QCoreApplication::processEvents();
-        if (port.InBufferCount() < kReadingFrameBytes && link::linkWait(100)) break;
-        if (port.InBufferCount() >= kReadingFrameBytes || plat::ticksSince(t0) > 1100) break;
+        if (port.InBufferCount() < frames::kReadingLength && link::linkWait(100)) break;
+        if (port.InBufferCount() >= frames::kReadingLength || plat::ticksSince(t0) > 1100) break;
     }
-    if (port.InBufferCount() < kReadingFrameBytes || reparses >= kMaxReparses || link::giveUp() ||
-        plat::terminationRequested()) {
+    if (port.InBufferCount() < frames::kReadingLength || reparses >= kMaxReparses ||
+        link::giveUp() || plat::terminationRequested()) {
         Module1.linked = kFalse;
         Module1.cfg_ready = kFalse;
         return;
@@ -196,6 +193,23 @@ bool syncToStart(plat::MSComm& port) {
     }
     // The start byte was the last one: nothing follows to read.
     return port.InBufferCount() > 0;
+}
+
+int PortSource::waiting() {
+    return port_.InBufferCount();
+}
+
+QByteArray PortSource::take(int n) {
+    return link::take(port_, n);
+}
+
+std::optional<uint8_t> readCommand(plat::MSComm& port) {
+    PortSource in(port);
+    return frames::readCommand(in, [] {
+        QCoreApplication::processEvents();
+        // Close or Exit chosen meanwhile: the reply is left unread, as if none had come.
+        return !giveUp() && !plat::terminationRequested();
+    });
 }
 
 void rangeRoutine(MainFm& main, int n) {
@@ -236,8 +250,9 @@ void MainFm::SetInt_checks() {
     Module1State& m = Module1;
     m.type_byte12 = frames::typeByte(m.ch_type[0], m.ch_type[1]);
     m.type_byte34 = frames::typeByte(m.ch_type[2], m.ch_type[3]);
-    m.rate_sec = int16_t(vb::Val(Text1[1]->Text()));
-    m.rate_min = int16_t(vb::Val(Text1[0]->Text()));
+    // A box that holds no 16-bit number leaves the rate it had.
+    vb::CInt(vb::Val(Text1[1]->Text()), m.rate_sec);
+    vb::CInt(vb::Val(Text1[0]->Text()), m.rate_min);
     // The meter's own frames carry their status in this byte; a configuration frame leaves it
     // 0, as the fixed filling does, so the meter never reads a status it did not send.
     send(*this, frames::configFrameRate(m.ch_type, 0x00, m.rate_min, m.rate_sec));

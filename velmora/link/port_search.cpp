@@ -36,6 +36,11 @@ struct SearchKind {
 constexpr SearchKind kRealTime{true, 4096, 3, 2200, 300, true};
 constexpr SearchKind kLogger{false, 30000, 5, 2100, 50, false};
 
+// Close or Exit was asked for while the search waited: it ends as if no meter answered.
+bool cancelled() {
+    return link::giveUp() || plat::terminationRequested();
+}
+
 // The meter answered on the open port: sends the kind's frame and looks at what comes back.
 bool exchange(MainFm& main, const SearchKind& kind) {
     plat::MSComm& port = link::comm(main);
@@ -56,15 +61,16 @@ bool exchange(MainFm& main, const SearchKind& kind) {
         return false;
     }
 
+    // Blocking pauses; only between them do window messages run.
     const uint32_t start = plat::GetTickCount();
-    while (port.InBufferCount() < 9 && plat::ticksSince(start) <= 1250) {
+    do {
         plat::Sleep(50);
         QCoreApplication::processEvents();
-        if (link::giveUp() || plat::terminationRequested()) return false;
-    }
+        if (cancelled()) return false;
+    } while (port.InBufferCount() < 9 && plat::ticksSince(start) <= 1250);
     if (port.InBufferCount() < 9) return false;
     main.Interval_rec();
-    return Module1.linked == kTrue && !link::giveUp();
+    return Module1.linked == kTrue && !cancelled();
 }
 
 // Opens COM n. False when no such port exists: that port is skipped without any exchange. A
@@ -95,8 +101,8 @@ void succeed(MainFm& main, const SearchKind& kind) {
     unloadStatusWindow();
 }
 
-// The port chosen in the options window (0-based); the last one when none is chosen. The
-// typed COM number is the one the options window keeps at 8..16.
+// The port chosen in the options window (0-based); port_index keeps its value when no option
+// button is chosen. The typed COM number is the one the options window keeps at 8..16.
 void takeFixedPort() {
     Module1.port_index = forms::fmOption->chosenPortIndex();
 }
@@ -104,6 +110,17 @@ void takeFixedPort() {
 void search(MainFm& main, const SearchKind& kind) {
     if (Module1.linked) return;
     link::BusyScope busy;
+    const int16_t cfgReadyBefore = Module1.cfg_ready;
+    // Close or Exit was asked for: no message, the port closed and the flags as a search without
+    // a meter leaves them, even when the link set-up had already taken the meter's reply.
+    const auto abandon = [&] {
+        Module1.linked = kFalse;
+        Module1.cfg_ready = cfgReadyBefore;
+        closePort(main);
+        unloadStatusWindow();
+        if (kind.realTime) return;
+        if (plat::VbMenu* item = main.menu(QStringLiteral("mnDataLoin"))) item->setChecked(false);
+    };
 
     plat::MSComm& port = link::comm(main);
     port.Settings = QStringLiteral("9600,n,8,1");
@@ -117,12 +134,7 @@ void search(MainFm& main, const SearchKind& kind) {
         showStatusWindow();
         for (int round = 0; round < kind.rounds; ++round) {
             for (int n = 1; n <= kPortCount; ++n) {
-                if (link::giveUp() || plat::terminationRequested()) {
-                    // Close or Exit was asked for: end as "no meter", without a message.
-                    closePort(main);
-                    unloadStatusWindow();
-                    return;
-                }
+                if (cancelled()) return abandon();
                 plat::VbLabel* dots = forms::FmSecomport->Label1;
                 if (dots->Left() > kind.dotsLimit) dots->setLeft(1000);
                 if (!openPort(main, n)) continue;
@@ -135,9 +147,9 @@ void search(MainFm& main, const SearchKind& kind) {
                     w->Label1->setLeft(w->Label1->Left() + kind.dotsStep);
             }
         }
+        if (cancelled()) return abandon();
         closePort(main);
-        if (!link::giveUp() && !plat::terminationRequested())
-            plat::MsgBox(Module1.lang_text(kScanMessageId), plat::vbOKOnly, kAppTitle);
+        plat::MsgBox(Module1.lang_text(kScanMessageId), plat::vbOKOnly, kAppTitle);
         if (kind.realTime)
             closePort(main);
         else if (plat::VbMenu* item = main.menu(QStringLiteral("mnDataLoin")))
@@ -149,7 +161,7 @@ void search(MainFm& main, const SearchKind& kind) {
     if (kind.windowForFixed) showStatusWindow();
     takeFixedPort();
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (link::giveUp() || plat::terminationRequested()) break;
+        if (cancelled()) return abandon();
         if (!openPort(main, Module1.port_index + 1)) continue;
         if (exchange(main, kind)) {
             succeed(main, kind);
@@ -157,8 +169,8 @@ void search(MainFm& main, const SearchKind& kind) {
         }
         closePort(main);
     }
-    if (!link::giveUp() && !plat::terminationRequested())
-        plat::MsgBox(Module1.lang_text(kFixedPortMessageId), plat::vbOKOnly, kAppTitle);
+    if (cancelled()) return abandon();
+    plat::MsgBox(Module1.lang_text(kFixedPortMessageId), plat::vbOKOnly, kAppTitle);
     closePort(main);
     if (kind.realTime)
         unloadStatusWindow();

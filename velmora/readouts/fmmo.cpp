@@ -1,9 +1,13 @@
 #include "velmora/readouts/fmmo.h"
 
+#include "platform/beeper.h"
+#include "platform/vbfmt.h"
 #include "velmora/readouts/frmb.h"
 #include "velmora/readouts/frmd.h"
 #include "velmora/shared/forms.h"
+#include "velmora/shared/module1.h"
 #include "velmora/shell/mainfm.h"
+#include "velmora/table/fmgrid.h"
 
 #include <QMdiArea>
 
@@ -81,6 +85,35 @@ void FmMo::Form_QueryUnload(int& cancel, int unloadMode) {
         forms::FrmD_n(n).unload(unloadMode);
     forms::frmB.unload(unloadMode);
     forms::FrmB_2.unload(unloadMode);
+}
+
+void FmMo::Beep_h() {
+    plat::beeper().tone(2200, 125);
+}
+
+void FmMo::MONI_DIS() {
+    const plat::VbFlexGrid& grid = *forms::FmGrid->MSFlexGrid1;
+    FrmD& t1 = *forms::FrmD_1;
+    FrmD& t2 = *forms::FrmD_2;
+    frmB& diff = *forms::frmB;
+    const int lastRow = grid.Rows() - 2;
+    for (int i = 1; i <= lastRow; ++i) {
+        t1.Label1->setCaption(grid.TextMatrix(i, 3));
+        t2.Label1->setCaption(grid.TextMatrix(i, 4));
+        diff.Label1->setCaption(grid.TextMatrix(i, 7));
+        diff.Text1[0]->setText_(t1.Label1->Caption());
+        diff.Text1[1]->setText_(diff.Label1->Caption());
+        diff.Text1[2]->setText_(t2.Label1->Caption());
+        // Cells that are no number ("+OL", "OFF") count as 0. The count box follows the rows,
+        // so that an average the panel continues afterwards divides by what the sum holds.
+        for (FrmD* panel : {&t1, &t2}) {
+            const double sum = vb::Val(panel->Text8->Text()) + vb::Val(panel->Label1->Caption());
+            panel->Text8->setText_(vb::CStrDouble(sum));
+            panel->Text3->setText_(QString::number(i));
+            panel->Text1[0]->setText_(
+                vb::FormatDouble(vb::Val(panel->Text8->Text()) / i, QStringLiteral("###0.0")));
+        }
+    }
 }
 
 } // namespace velmora

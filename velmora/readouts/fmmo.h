@@ -14,8 +14,11 @@ public:
     explicit FmMo(QMdiArea* area);
     // The area inside the window where the six panels live.
     QMdiArea* panelArea() const { return m_panels; }
-    // Fills the T1, T2 and T1-T2 panels from the table's rows (completed with the readouts).
-    void MONI_DIS() {}
+    // Fills the T1, T2 and T1-T2 panels from the table's rows: the last row's readings, and the
+    // T1 and T2 averages over the rows.
+    void MONI_DIS();
+    // One alarm tone (2200 Hz, 125 ms); returns when it has played.
+    void Beep_h();
 
 protected:
     void Form_Load() override;

@@ -7,6 +7,7 @@
 #include "velmora/settings/fmoption.h"
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
+#include "velmora/shell/mainfm.h"
 
 namespace velmora {
 
@@ -70,6 +71,7 @@ frmB::frmB(int pair, QMdiArea* panelArea)
         Text1[size_t(i)]->setFont(small);
         Text1[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Text1[size_t(i)]->Move(1150, 15, 780, rowHeight[i] - 30);
+        Text1[size_t(i)]->onRightClick = [this, i] { Text1_MouseDown(i, 2, 0, 0, 0); };
     }
     Move(0, 0, 3825, 630);
 }
@@ -106,6 +108,15 @@ void frmB::Form_QueryUnload(int& cancel, int unloadMode) {
         setViewMark(own, false);
     }
     focusMainWindow();
+}
+
+void frmB::Text1_MouseDown(int index, int button, int shift, float x, float y) {
+    Q_UNUSED(index);
+    Q_UNUSED(shift);
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    if (button != 2) return;
+    if (MainFm* main = forms::MainFm.peek()) main->PopupMenu(QStringLiteral("Mblank"));
 }
 
 } // namespace velmora

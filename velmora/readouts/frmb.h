@@ -29,6 +29,10 @@ public:
     std::array<ColourBox*, 3> Picture1{};
     std::array<plat::VbLabel*, 3> Label2{};
 
+    // A mouse button on value box `index`: the right one (2) shows the main window's blank menu
+    // instead of the box's edit menu.
+    void Text1_MouseDown(int index, int button, int shift, float x, float y);
+
 protected:
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;

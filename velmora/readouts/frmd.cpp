@@ -34,10 +34,10 @@ struct Group {
     double left, top, width;
     const char* caption; // nullptr: no caption label
     const char* tag;
+    double captionWidth;
 };
 constexpr double kRowHeight = 225;
-constexpr double kCaptionWidth = 420;
-constexpr double kArrowWidth = 195;
+constexpr double kArrowWidth = 150;
 } // namespace
 
 FrmD::FrmD(int channel, QMdiArea* panelArea)
@@ -64,6 +64,7 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
     Label7->setObjectName(QStringLiteral("Label7"));
     Label7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label7->setFont(Label1->font());
+    Label7->setForeColor(kWhite);
     Label7->setBackStyle(0);
     Label7->Move(-30, -60, 1740, 660);
     Label7->setVisible_(false);
@@ -82,13 +83,18 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
         indicator->setVisible_(false);
     }
 
+    // The substitute of the design's narrow sans serif is wider; a condensed face keeps the
+    // limits readable in their small boxes.
+    QFont values = small;
+    values.setBold(false);
+    values.setStretch(QFont::SemiCondensed);
     static const char* design[6] = {"--", "", "", "0", "0", "0"};
     for (int i = 0; i < 6; ++i) {
         Text1[i] = new plat::VbTextBox(c, QString::fromLatin1(design[i]));
         Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
         Text1[i]->setFrame(false);
         Text1[i]->setTextMargins(0, 0, 0, 0);
-        Text1[i]->setFont(small);
+        Text1[i]->setFont(values);
         Text1[i]->setAlignment(i <= 2 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
     }
     Text1[0]->setLocked(true);
@@ -121,11 +127,12 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
     }
 
     // Groups: AVG, Unit, Type, Limit, Rel, Hi, Low, with the box and arrows each one holds.
+    // The short Hi and Low captions leave their boxes room for a whole range end ("1372.0").
     const Group groups[7] = {
-        {1740, 0, 1030, "AVG", "1160"},      {2760, 0, 1065, "Unit", "1161"},
-        {1740, 215, 2085, "Type", "1162"},   {1740, 420, 700, nullptr, nullptr},
-        {2430, 420, 1395, nullptr, nullptr}, {1740, 630, 990, "Hi", "1165"},
-        {2715, 630, 1110, "Low", "1166"},
+        {1740, 0, 1030, "AVG", "1160", 420},    {2760, 0, 1065, "Unit", "1161", 420},
+        {1740, 215, 2085, "Type", "1162", 420}, {1740, 420, 700, nullptr, nullptr, 0},
+        {2430, 420, 1395, nullptr, nullptr, 0}, {1740, 630, 990, "Hi", "1165", 210},
+        {2715, 630, 1110, "Low", "1166", 330},
     };
     const int boxOf[7] = {0, 2, 1, -1, 4, 5, 3};
     const int arrowsOf[7] = {-1, 0, 1, -1, 2, 3, 4};
@@ -146,9 +153,9 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
             caption->setFont(small);
             caption->setBackColor(0x00C0C0C0);
             caption->setAlignment(Qt::AlignCenter);
-            caption->Move(x, grp.top + 15, kCaptionWidth, kRowHeight - 30);
+            caption->Move(x, grp.top + 15, grp.captionWidth, kRowHeight - 30);
             Label2[size_t(g)] = caption;
-            x += kCaptionWidth + 15;
+            x += grp.captionWidth + 15;
         }
         if (g == 3) {
             Command11->Move(grp.left, grp.top, grp.width, kRowHeight);
@@ -171,6 +178,30 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
     Text8->Move(1740, 1200, 600, 285);
     Text3->Move(2400, 1200, 600, 285);
     Move(0, 0, 3825, 855);
+    wireHandlers();
+}
+
+void FrmD::wireHandlers() {
+    for (int i = 0; i < 5; ++i) {
+        Command1[size_t(i)]->onClick = [this, i] { Command1_Click(i); };
+        Command2[size_t(i)]->onClick = [this, i] { Command2_Click(i); };
+    }
+    Command11->onClick = [this] { Command11_Click(); };
+    Command12->onClick = [this] { Command12_Click(); };
+    for (int i = 0; i < 6; ++i) {
+        plat::VbTextBox* box = Text1[size_t(i)];
+        box->onKeyPress = [this, i](int& key) { Text1_KeyPress(i, key); };
+        box->onLostFocus = [this, i] { Text1_LostFocus(i); };
+        box->onRightClick = [this, i] { Text1_MouseDown(i, 2, 0, 0, 0); };
+    }
+}
+
+void FrmD::setModeButtonBack(int which, uint32_t colour) {
+    plat::VbCommandButton* button = which == 0 ? Command11 : Command12;
+    m_modeBack[size_t(which)] = colour;
+    QPalette p = button->palette();
+    p.setColor(QPalette::Button, plat::vbColor(colour));
+    button->setPalette(p);
 }
 
 void FrmD::Form_Load() {
@@ -196,11 +227,8 @@ void FrmD::Form_Load() {
     Module1.ch_unit[m_channel] = 0;
     Text8->setText_(QStringLiteral("0"));
     Text3->setText_(kNoAverage);
-    for (plat::VbCommandButton* b : {Command11, Command12}) {
-        QPalette p = b->palette();
-        p.setColor(QPalette::Button, plat::vbColor(kGrey));
-        b->setPalette(p);
-    }
+    setModeButtonBack(0, kGrey);
+    setModeButtonBack(1, kGrey);
     Module1.alarm[m_channel] = kFalse;
 }
 

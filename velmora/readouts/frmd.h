@@ -7,6 +7,7 @@
 #include "velmora/settings/colour_box.h"
 
 #include <array>
+#include <cstdint>
 
 class QMdiArea;
 
@@ -48,12 +49,60 @@ public:
     // The channel's range into the Hi and Low boxes and the options window's limit boxes.
     void hi_lo();
 
+    // ---- readings ----
+    // Converts raw_reading into shown_reading (unit, Rel offset, range check); every decoded
+    // frame runs it. The numbered names are those the program calls on each panel; all act on
+    // this panel's own channel.
+    void VIEW();
+    void T1_VIEW() { VIEW(); }
+    void T2_VIEW() { VIEW(); }
+    void T3_VIEW() { VIEW(); }
+    void T4_VIEW() { VIEW(); }
+    // One recorded row into the running average (after the row's limit check).
+    void avg();
+    // The limit check of the reading label: overlay and alarm flag (Limit mode only).
+    void Beep_T();
+    void Beep_T1() { Beep_T(); }
+    void Beep_T2() { Beep_T(); }
+    void Beep_T3() { Beep_T(); }
+    void Beep_T4() { Beep_T(); }
+
+    // Limit mode is on while its indicator is shown, Rel mode likewise.
+    bool limitMode() const { return Label4->Visible(); }
+    bool relMode() const { return Label6->Visible(); }
+    // The back colour the Limit and Rel buttons show (light green on, grey off).
+    uint32_t Command11_BackColor() const { return m_modeBack[0]; }
+    uint32_t Command12_BackColor() const { return m_modeBack[1]; }
+
+    // ---- handlers ----
+    // Arrow buttons up and down: 0 unit (all four channels), 1 type, 2 Rel, 3 Hi, 4 Low.
+    void Command1_Click(int index);
+    void Command2_Click(int index);
+    // Limit and Rel buttons; each switches the other mode off first.
+    void Command11_Click();
+    void Command12_Click();
+    // The value boxes 0..5: key filter, check on leaving (3 Low, 4 Rel, 5 Hi) and the right
+    // button (button 2), which shows the main window's blank menu instead of an edit menu.
+    void Text1_KeyPress(int index, int& keyAscii);
+    void Text1_LostFocus(int index);
+    void Text1_MouseDown(int index, int button, int shift, float x, float y);
+
 protected:
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
 
 private:
+    void wireHandlers();
+    void step(int index, bool up);
+    void stepUnit(bool up);
+    void stepType(bool up);
+    void setModeButtonBack(int which, uint32_t colour);
+    void showOverlay(uint32_t colour);
+    void hideOverlay();
+
     int m_channel;
+    // 0 Limit, 1 Rel.
+    std::array<uint32_t, 2> m_modeBack{0x00C0C0C0, 0x00C0C0C0};
 };
 
 } // namespace velmora

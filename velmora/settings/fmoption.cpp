@@ -608,7 +608,8 @@ QString fmOption::storedText(const SettingKey& key) const {
         return comboOf(key)->Text();
     case SettingKind::Text: {
         const QString text = Text6[size_t(key.index)]->Text();
-        return key.index == 1 ? subTitleToStore(text, plat::clock().now().date()) : text;
+        return key.index == 1 ? subTitleToStore(text, plat::clock().now().date())
+                              : titleToStore(text);
     }
     case SettingKind::Port:
         return QString::number(Module1.port_index);
@@ -637,7 +638,7 @@ void fmOption::readKey(const SettingKey& key, const QString& value) {
     }
     case SettingKind::Text:
         if (key.index == 0)
-            Text6[0]->setText_(value); // the box keeps the first 19 characters
+            Text6[0]->setText_(mainTitleFromStore(value));
         else
             Text6[1]->setText_(subTitleFromStore(value, plat::clock().now().date()));
         break;
@@ -646,7 +647,7 @@ void fmOption::readKey(const SettingKey& key, const QString& value) {
         if (Module1.port_index >= 7) {
             Option1[7]->setValue(true);
             Text1->setText_(QString::number(Module1.port_index + 1));
-        } else {
+        } else if (Module1.port_index >= 0) {
             Option1[size_t(Module1.port_index)]->setValue(true);
         }
         break;

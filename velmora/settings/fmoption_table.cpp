@@ -88,6 +88,7 @@ void fmOption::setGridLinesFromBoxes() {
 }
 
 void fmOption::Check3_Click(int index) {
+    if (index < 0 || index > 3) return;
     if (index == 0) {
         setGridLinesFromBoxes();
         return;

@@ -173,8 +173,37 @@ QString dateText(const QDate& day) {
     return vb::ShortDate(day);
 }
 
+QString mainTitleFromStore(const QString& stored) {
+    QString title = stored.left(kMainTitleMax);
+    if (!title.isEmpty() && title.back().isHighSurrogate()) title.chop(1);
+    return title;
+}
+
+QString titleToStore(const QString& shown) {
+    QString out;
+    out.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            // One blank for a CR LF pair as for a lone line break.
+            if (c == QLatin1Char('\r') && i + 1 < shown.size() &&
+                shown.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QLatin1Char(' ');
+        } else if (c.isHighSurrogate() && i + 1 < shown.size() &&
+                   shown.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += shown.at(++i);
+        } else if (!c.isSurrogate()) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString subTitleToStore(const QString& shown, const QDate& today) {
-    return vb::Trim(shown) == dateText(today) ? QStringLiteral("True") : shown;
+    const QString text = titleToStore(shown);
+    return vb::Trim(text) == dateText(today) ? QStringLiteral("True") : text;
 }
 
 QString subTitleFromStore(const QString& stored, const QDate& today) {
@@ -201,9 +230,9 @@ PortBoxCheck checkPortBox(const QString& text) {
 int16_t derivePortIndex(int selectedOption, const QString& boxText, int16_t current) {
     if (selectedOption >= 0 && selectedOption <= 6) return int16_t(selectedOption);
     if (selectedOption != 7) return current;
-    int16_t port = kFirstBoxPort;
-    if (!vb::CInt(vb::Val(checkPortBox(boxText).text), port)) port = kFirstBoxPort;
-    return int16_t(port - 1);
+    int16_t index = kFirstBoxPort - 1;
+    if (!vb::CInt(vb::Val(checkPortBox(boxText).text) - 1, index)) index = kFirstBoxPort - 1;
+    return index;
 }
 
 QString rangeText(float value) {

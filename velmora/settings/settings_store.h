@@ -86,10 +86,18 @@ std::optional<int16_t> portFromStore(const QString& text);
 // The longest main title the title box keeps.
 constexpr int kMainTitleMax = 19;
 
+// A stored main title as the title box takes it: its first 19 characters, without the first
+// half of a character that the cut would split (it would be stored back as garbage).
+QString mainTitleFromStore(const QString& stored);
+// A title as it can be stored: the store keeps one line per value and UTF-8, so line breaks
+// (pasted into the box) become blanks and halves of split characters are dropped. Without this
+// a pasted two-line title could not be written at all and the old one would come back.
+QString titleToStore(const QString& shown);
+
 // Today's date as the sub title shows it (the system's short date form).
 QString dateText(const QDate& day);
 // The sub title as stored: "True" when it shows `today` (blanks around it ignored), else the
-// text unchanged, blanks included.
+// text as titleToStore gives it, blanks included.
 QString subTitleToStore(const QString& shown, const QDate& today);
 // The sub title as loaded: exactly "True" (case counts) becomes `today`'s date.
 QString subTitleFromStore(const QString& stored, const QDate& today);
@@ -115,7 +123,8 @@ struct PortBoxCheck {
 PortBoxCheck checkPortBox(const QString& text);
 
 // port_index from the selected option (0..7, -1 when none is selected) and the port box:
-// options 0..6 give their index, option 7 the box's port minus 1, none keeps `current`.
+// options 0..6 give their index, option 7 the box's number minus 1 rounded to the nearest
+// integer (halves to even, so "8.5" gives 8), none keeps `current`.
 // A box that does not hold a port 8..16 counts as the port its check would put there, so the
 // result is always a port the choice offers.
 int16_t derivePortIndex(int selectedOption, const QString& boxText, int16_t current);

@@ -6,6 +6,7 @@
 #include "platform/inistore.h"
 #include "platform/mscomm.h"
 #include "platform/paths.h"
+#include "platform/vbfile.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/link/link_guard.h"
 #include "velmora/readouts/fmmo.h"
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace velmora {
 
@@ -91,6 +93,7 @@ MainFm::MainFm()
     buildMenus();
     buildToolBar();
     Timer1 = new plat::VbTimer(this);
+    Timer1->onTimer = [this] { Timer1_Timer(); };
     // F1 anywhere in the program opens the help file, as the desktop's help key did.
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::ApplicationShortcut);
@@ -286,6 +289,29 @@ void MainFm::buildToolBar() {
         Text1[i]->setAlignment(Qt::AlignRight);
         Text1[i]->setFixedWidth(36);
         row->addWidget(Text1[i]);
+        // The spin pair: up over down, as high as the box together.
+        auto* spin = new QWidget(Picture1);
+        auto* spinColumn = new QVBoxLayout(spin);
+        spinColumn->setContentsMargins(0, 0, 0, 0);
+        spinColumn->setSpacing(0);
+        Command1[i] = new plat::VbCommandButton(spin, QStringLiteral("\u25B4"));
+        Command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        Command2[i] = new plat::VbCommandButton(spin, QStringLiteral("\u25BE"));
+        Command2[i]->setObjectName(QStringLiteral("Command2_%1").arg(i));
+        for (plat::VbCommandButton* b : {Command1[i], Command2[i]}) {
+            b->setFixedSize(16, 11);
+            b->setStyleSheet(QStringLiteral("padding: 0px; font-size: 7px;"));
+            spinColumn->addWidget(b);
+        }
+        Command1[i]->onClick = [this, i] { Command1_Click(i); };
+        Command2[i]->onClick = [this, i] { Command2_Click(i); };
+        Text1[i]->onChange = [this, i] { Text1_Change(i); };
+        Text1[i]->onRightClick = [this, i] {
+            Text1[i]->setEnabled_(false);
+            PopupMenu(QStringLiteral("Mblank"));
+            Text1[i]->setEnabled_(true);
+        };
+        row->addWidget(spin);
         row->addWidget(new QLabel(i == 0 ? tr("min") : tr("sec"), Picture1));
     }
     Toolbar1->addWidget(holder);
@@ -548,11 +574,9 @@ void MainFm::mnexit_Click() {
 }
 
 void MainFm::mnclose_Click() {
-    // The port, the log file and the emptying of the table and the readouts come with their
-    // own areas. The menus, the tool bar and the windows are put back here, in the order the
-    // later steps rely on. A window that was never loaded is not shown and holds nothing, so
-    // Close does not load it (the exit path runs Close too).
-    // A search or download waiting for the meter gives up first; Close follows by itself.
+    // A window that was never loaded is not shown and holds nothing, so Close does not load it
+    // (the exit path runs Close too). A search or download waiting for the meter gives up
+    // first; Close follows by itself.
     if (link::deferIfBusy(link::Deferred::Close)) return;
     Timer1->setEnabled(false);
     if (Module1.work_mode == kModeRealTime && Module1.linked == kTrue) {
@@ -560,9 +584,12 @@ void MainFm::mnclose_Click() {
         mnstop_Click();
     }
     if (MSComm1 && MSComm1->PortOpen()) MSComm1->setPortOpen(false);
+    if (Module1.log_file_no > 0) plat::FileClose(Module1.log_file_no);
     Module1.wait_ms(80);
     FmGrid* grid = forms::FmGrid.peek();
     if (grid) grid->re_AutoSave();
+    // The real-time log goes only after the save prompt, which loads the sets from it.
+    if (grid && Module1.work_mode == kModeRealTime) grid->Exist_LOG();
     if (grid && grid->Visible() && !grid->MSFlexGrid1->Enabled())
         grid->MSFlexGrid1->setEnabled_(true);
 
@@ -588,9 +615,11 @@ void MainFm::mnclose_Click() {
             for (int i = 0; i < 2; ++i)
                 if (plat::VbTextBox* box = options->limitBox(n, i)) box->setEnabled_(true);
     if (!mnArr_icons->Checked()) mnArr_icons_Click();
-    if (grid)
+    if (grid) {
         while (grid->List1->ListCount() > 0)
             grid->List1->RemoveItem(grid->List1->ListCount() - 1);
+        grid->clean_fm();
+    }
 
     Module1.mon_hidden_by_table = kFalse;
     Module1.work_mode = kModeIdle;

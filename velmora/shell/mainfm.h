@@ -154,6 +154,22 @@ public:
     void SE_TYPT3();
     void SE_TYPT4();
 
+    // ---- acquisition (velmora/link) ----
+    // Up and down buttons of the sampling-rate boxes (0 minutes, 1 seconds).
+    std::array<plat::VbCommandButton*, 2> Command1{};
+    std::array<plat::VbCommandButton*, 2> Command2{};
+    void Text1_Change(int index);
+    void Command1_Click(int index);
+    void Command2_Click(int index);
+    // The recording interval of the boxes in milliseconds (halves to even), at least 1.
+    int32_t rateIntervalMs() const;
+    // The 1000 ms acquisition tick, the frame reader and the reading-frame decoder.
+    void Timer1_Timer();
+    void mode0_read();
+    void RECE_DATA_0();
+    // Records the due rows of the table.
+    void REC_mode0();
+
     // Free text ids of the help messages.
     static constexpr int kHelpMissingId = 1425;
     static constexpr int kHelpNoViewerId = 1426;

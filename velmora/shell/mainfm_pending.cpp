@@ -18,18 +18,6 @@ void MainFm::mnpritab_Click() {}
 // Sets the printer up (completed with printing).
 void MainFm::mnprinter_setup_Click() {}
 
-// Searches the meter and starts a run (completed with the meter link).
-void MainFm::mnrun_Click() {}
-// Pauses a run (completed with the meter link).
-void MainFm::mnpause_Click() {}
-
-// Ends a run (completed with the meter link); exactly one of Run, Pause and Stop is marked.
-void MainFm::mnstop_Click() {
-    mnrun->setChecked(false);
-    mnpause->setChecked(false);
-    mnstop->setChecked(true);
-}
-
 // Downloads the logger memory (completed with the meter link).
 void MainFm::mnDataLoin_Click() {}
 

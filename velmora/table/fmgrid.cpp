@@ -9,6 +9,7 @@
 #include "velmora/shared/module1.h"
 #include "velmora/shell/mainfm.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -83,6 +84,8 @@ FmGrid::FmGrid(QMdiArea* area)
     List1 = new plat::VbListBox(Picture2);
     List1->setObjectName(QStringLiteral("List1"));
     List1->Move(0, 200, 1980, 760);
+    List1->onClick = [this] { List1_Click(); };
+    List1->onRightPress = [this] { List1_MouseDown(2, 0, 0, 0); };
 
     constexpr std::array<double, 4> rowTops = {960, 1240, 1530, 1820};
     const QFont heavy = labelFont(QStringLiteral("Arial Black"), false, true);
@@ -173,6 +176,7 @@ void FmGrid::Form_Load() {
     Move(0, top, modeWidth(), main.ScaleHeight() - top);
     msfl_set();
     Module1.type_letters = {"K", "J", "T", "E", "R", "S", "N"};
+    std::copy(kMonthDays.begin(), kMonthDays.end(), month_days.begin());
     Module1.list_lock = kFalse;
 }
 
@@ -221,8 +225,6 @@ void FmGrid::place_grid() {
     for (int c = 0; c < 10 && c < MSFlexGrid1->Cols(); ++c)
         MSFlexGrid1->setColWidth(c, widths[size_t(c)]);
 }
-
-void FmGrid::re_AutoSave() {}
 
 void FmGrid::Form_QueryUnload(int& cancel, int unloadMode) {
     MainFm& main = *forms::MainFm;

@@ -210,3 +210,106 @@ TEST(Frames, RateStatusByteReadsTheHexTextAsDecimal) {
     for (const auto& [status, expected] : cases)
         EXPECT_EQ(rateStatusByte(status), expected) << status;
 }
+
+namespace {
+
+// Received bytes in a plain buffer; more can arrive between reads.
+class BufferSource : public ByteSource {
+public:
+    explicit BufferSource(const QByteArray& bytes)
+        : bytes_(bytes) {}
+    int waiting() override { return int(bytes_.size()); }
+    QByteArray take(int n) override {
+        const QByteArray out = bytes_.left(n);
+        bytes_.remove(0, out.size());
+        return out;
+    }
+    void arrive(const QByteArray& more) { bytes_ += more; }
+
+private:
+    QByteArray bytes_;
+};
+
+} // namespace
+
+TEST(ReceivedFrames, StatusReplyIsValidOnlyWithItsEndByte) {
+    BufferSource in(hex("AAB2FF1032360000AB"));
+    ReceivedFrame f = readFrame(in);
+    EXPECT_TRUE(f.found);
+    EXPECT_EQ(f.command, kCmdStatus);
+    EXPECT_EQ(f.tail, hex("1032360000AB"));
+    EXPECT_TRUE(f.wellEnded);
+    EXPECT_EQ(in.waiting(), 0);
+
+    BufferSource bad(hex("AAB2FF103236000000"));
+    f = readFrame(bad);
+    EXPECT_TRUE(f.found);
+    EXPECT_EQ(f.command, kCmdStatus);
+    EXPECT_FALSE(f.wellEnded);
+    EXPECT_EQ(bad.waiting(), 0); // all nine bytes were taken
+}
+
+TEST(ReceivedFrames, StartByteWithNothingAfterItReadsNoFrame) {
+    BufferSource in(hex("1234AA"));
+    EXPECT_FALSE(readFrame(in).found);
+    EXPECT_EQ(in.waiting(), 0); // all three bytes are lost
+    // The frame that follows is found by its own start byte.
+    in.arrive(hex("AAB2011032360001AB"));
+    const ReceivedFrame f = readFrame(in);
+    EXPECT_TRUE(f.found);
+    EXPECT_TRUE(f.wellEnded);
+    EXPECT_EQ(f.tail.left(3), hex("103236"));
+
+    BufferSource none(hex("123456"));
+    EXPECT_FALSE(readFrame(none).found);
+    EXPECT_EQ(none.waiting(), 0);
+    BufferSource empty{QByteArray()};
+    EXPECT_FALSE(readFrame(empty).found);
+}
+
+TEST(ReceivedFrames, EachCommandTakesItsOwnLength) {
+    struct Case {
+        const char* what;
+        const char* bytes;
+        uint8_t command;
+        int tail;
+        bool wellEnded;
+        int left; // bytes still waiting afterwards
+    };
+    const Case cases[] = {
+        {"reading frame", "AAB101103236010055020000002010004523010000000012AB", kCmdReading, 22,
+         true, 0},
+        {"garbage first", "00FF12AAB2011032360001AB", kCmdStatus, 6, true, 0},
+        {"acknowledge, end byte not examined", "AABB010000", kCmdAck, 2, true, 0},
+        {"unknown command costs three bytes", "AAC1011032360001AB", 0xC1, 0, false, 6},
+        {"reading frame whose tail has not all come", "AAB1011032360100550200", kCmdReading, 8,
+         false, 0},
+        {"reading frame with a bad end byte", "AAB101103236010055020000002010004523010000000012AC",
+         kCmdReading, 22, false, 0},
+        {"a lone byte after the start byte is the command", "AAB1", kCmdReading, 0, false, 0},
+        {"a status reply followed by more", "AAB2011032360001ABAAB1", kCmdStatus, 6, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BufferSource in(hex(c.bytes));
+        const ReceivedFrame f = readFrame(in);
+        EXPECT_TRUE(f.found);
+        EXPECT_EQ(f.command, c.command);
+        EXPECT_EQ(f.tail.size(), c.tail);
+        EXPECT_EQ(f.wellEnded, c.wellEnded);
+        EXPECT_EQ(in.waiting(), c.left);
+    }
+}
+
+TEST(ReceivedFrames, TheSearchForTheStartByteCanBeStopped) {
+    BufferSource in(hex("0102AAB2011032360001AB"));
+    int calls = 0;
+    // Runs before every byte of the search; stopping leaves the rest unread.
+    EXPECT_FALSE(readCommand(in, [&] { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(in.waiting(), 10);
+
+    calls = 0;
+    EXPECT_EQ(readCommand(in, [&] { return ++calls > 0; }), kCmdStatus);
+    EXPECT_EQ(calls, 2); // 0x02, then the start byte
+}

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 using namespace velmora;
 
@@ -88,6 +89,77 @@ TEST_F(LinkSetup, StatusReplyLinksAllFourChannelsAndIsAnswered) {
     EXPECT_TRUE(forms::MainFm->menu("mnVieAll")->Checked());
     EXPECT_EQ(forms::FrmD_2->Text1[1]->Text(), "J");
     EXPECT_EQ(peer.received(5), frames::answerFrame());
+}
+
+// Every channel code, with and without the common type: which channels, differences, panels,
+// View items, limit boxes and type buttons the set-up leaves.
+TEST_F(LinkSetup, ChannelCodeDecidesChannelsPanelsViewItemsAndBoxes) {
+    struct Case {
+        uint8_t status;
+        int channels;
+        bool diff12, diff34;
+        bool commonType;
+    };
+    const Case cases[] = {
+        {0x06, 1, false, false, false}, {0x16, 2, true, false, false},
+        {0x26, 3, true, false, false},  {0x36, 4, true, true, false},
+        {0x56, 2, true, false, true},   {0x76, 4, true, true, true},
+    };
+    const char* singles[6] = {"mnVieT1", "mnVieT2", "mnVieT3", "mnVieT4", "mnVieT1T2", "mnVieT3T4"};
+    fmOption& o = *forms::fmOption;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "status 0x" << std::hex << int(c.status));
+        const bool present[6] = {true,     c.channels >= 2, c.channels >= 3, c.channels >= 4,
+                                 c.diff12, c.diff34};
+        // Everything set the other way first; absent channels' type buttons as the set-up
+        // would set a present one's, to show they are left alone.
+        Module1.linked = kFalse;
+        for (const char* name : singles) {
+            main().menu(QLatin1String(name))->setEnabled(true);
+            main().menu(QLatin1String(name))->setChecked(true);
+        }
+        main().menu("mnVieAll")->setEnabled(false);
+        main().menu("mnVieAll")->setChecked(false);
+        for (int n = 0; n < 4; ++n) {
+            forms::FrmD_n(n)->setVisible_(!present[n]);
+            const bool buttons = n == 0 ? false : present[n] ? c.commonType : !c.commonType;
+            forms::FrmD_n(n)->Command1[1]->setEnabled_(buttons);
+            forms::FrmD_n(n)->Command2[1]->setEnabled_(buttons);
+            for (int i = 0; i < 2; ++i)
+                o.limitBox(n, i)->setEnabled_(true);
+        }
+        forms::frmB->setVisible_(!c.diff12);
+        forms::FrmB_2->setVisible_(!c.diff34);
+
+        meterSays(hexBytes("AA B2 01 00 00") + char(c.status) + hexBytes("00 01 AB"));
+        main().Interval_rec();
+        ASSERT_EQ(Module1.linked, kTrue);
+
+        for (int n = 0; n < 4; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(Module1.ch_on[size_t(n)], present[n] ? kTrue : kFalse);
+            EXPECT_EQ(panelShown(n), present[n]);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(o.limitBox(n, i)->Enabled(), present[n]);
+            // T1 follows type_max (6 here); the others the common type, and only when present.
+            const bool buttons = n == 0 || !c.commonType;
+            EXPECT_EQ(forms::FrmD_n(n)->Command1[1]->Enabled(), buttons);
+            EXPECT_EQ(forms::FrmD_n(n)->Command2[1]->Enabled(), buttons);
+        }
+        EXPECT_EQ(Module1.diff12_on, c.diff12 ? kTrue : kFalse);
+        EXPECT_EQ(Module1.diff34_on, c.diff34 ? kTrue : kFalse);
+        EXPECT_EQ(forms::frmB->Visible(), c.diff12);
+        EXPECT_EQ(forms::FrmB_2->Visible(), c.diff34);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(singles[i]);
+            EXPECT_EQ(viewEnabled(singles[i]), present[i]);
+            // The enabled items lose their marks; the disabled ones keep theirs.
+            EXPECT_EQ(main().menu(QLatin1String(singles[i]))->Checked(), !present[i]);
+        }
+        EXPECT_TRUE(viewEnabled("mnVieAll"));
+        EXPECT_TRUE(main().menu("mnVieAll")->Checked());
+        EXPECT_EQ(Module1.common_type, c.commonType ? "1" : "0");
+    }
 }
 
 TEST_F(LinkSetup, WellEndedReadingFrameLinksWithoutAnAnswer) {
@@ -187,6 +259,7 @@ TEST_F(LinkSetup, RefusedRepliesChangeNothing) {
         {"no start byte", "12 34 56 78 9A BC DE F0 11"},
         {"unknown command", "AA C1 01 10 32 36 00 01 AB"},
         {"present channel with type 9", "AA B2 01 10 39 36 00 01 AB"},
+        {"acknowledge frame", "AA BB 01 00 AB 00 00 00 00"},
     };
     for (const Case& c : cases) {
         Module1.linked = kFalse;
@@ -244,6 +317,65 @@ TEST_F(LinkSetup, BadlyEndedReadingFrameFollowedByNothingClearsTheFlags) {
     const uint32_t spent = clock.ticks() - start;
     EXPECT_GE(spent, 1100u);
     EXPECT_LE(spent, 1300u);
+}
+
+TEST_F(LinkSetup, ReadingFrameCutAfterItsCommandCountsAsBadlyEnded) {
+    Module1.linked = kTrue;
+    Module1.cfg_ready = kTrue;
+    meterSays(hexBytes("01 02 03 04 05 06 07 AA B1"));
+    main().Interval_rec();
+    EXPECT_EQ(Module1.linked, kFalse);
+    EXPECT_EQ(Module1.cfg_ready, kFalse);
+}
+
+// Close chosen while the set-up looks for the start byte: the reply is left alone, nothing is
+// answered, and Close runs once the set-up has returned.
+TEST_F(LinkSetup, CloseWhileLookingForTheStartByteEndsWithoutALink) {
+    Module1.work_mode = kModeRealTime;
+    // Posted at the end of the first 50 ms wait: it runs at the first byte of the search.
+    clock.at(clock.ticks() + 50,
+             [] { QTimer::singleShot(0, [] { forms::MainFm->mnclose_Click(); }); });
+    meterSays(hexBytes("00 11") + kStatusKJTE);
+    main().Interval_rec();
+    EXPECT_EQ(Module1.linked, kFalse);
+    EXPECT_TRUE(Module1.ch_code.isEmpty());
+    EXPECT_EQ(Module1.work_mode, kModeRealTime); // not yet
+    EXPECT_EQ(peer.received(1, 150), QByteArray());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Module1.work_mode, kModeIdle);
+    EXPECT_FALSE(main().MSComm1->PortOpen());
+}
+
+// The five sending routines, byte for byte on the line.
+TEST_F(LinkSetup, SendingRoutinesWriteTheirFrames) {
+    Module1.ch_type = {0, 1, 2, 3}; // K, J, T, E
+    Module1.meter_status = 0x36;
+    main().Text1[0]->setText_("2"); // 2 min 30 s
+    main().Text1[1]->setText_("30");
+    main().SetInt_checks1();
+    main().SetInt_checks();
+    main().SetInt_checks2();
+    main().SetInt_An1();
+    main().Smode1();
+    const QByteArray expected =
+        hexBytes("AA B3 01 10 32 00 01 00 AB") + hexBytes("AA B3 01 10 32 00 30 02 AB") +
+        hexBytes("AA B4 01 10 AB") + hexBytes("AA BA 01 31 AB") + hexBytes("AA C5 10 AB");
+    EXPECT_EQ(peer.received(int(expected.size())), expected);
+    EXPECT_EQ(Module1.type_byte12, 0x10);
+    EXPECT_EQ(Module1.type_byte34, 0x32);
+    EXPECT_EQ(Module1.rate_min, 2);
+    EXPECT_EQ(Module1.rate_sec, 30);
+
+    // A closed port takes nothing and tells nothing; the logger request opens it first.
+    main().MSComm1->setPortOpen(false);
+    main().SetInt_checks1();
+    main().SetInt_checks();
+    main().SetInt_checks2();
+    main().SetInt_An1();
+    EXPECT_EQ(peer.received(int(expected.size()) + 1, 150), expected);
+    main().Smode1();
+    EXPECT_TRUE(main().MSComm1->PortOpen());
+    EXPECT_EQ(peer.received(int(expected.size()) + 4), expected + hexBytes("AA C5 10 AB"));
 }
 
 TEST_F(LinkSetup, EndlessBadFramesAreReparsedOnlyThreeTimes) {

@@ -39,6 +39,11 @@ void PtyPeer::send(const QByteArray& bytes) {
     }
 }
 
+void PtyPeer::hangUp() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
 QByteArray PtyPeer::received(int atLeast, int ms) {
     QElapsedTimer timer;
     timer.start();

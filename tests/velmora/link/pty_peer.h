@@ -16,6 +16,8 @@ public:
     bool ok() const { return fd_ >= 0; }
     QString slavePath() const { return slave_; }
     void send(const QByteArray& bytes);
+    // Pulls the cable: the program's port sees a hang-up and the device node goes.
+    void hangUp();
     // Everything the program has sent so far (waits up to ms for at least `atLeast` bytes).
     QByteArray received(int atLeast = 0, int ms = 500);
 

@@ -294,6 +294,14 @@ TEST_F(Handlers, RowColourEqualToAHighlightColourIsRefused) {
     EXPECT_EQ(options->Picture8->BackColor(), 0xC0FFC0u);
     EXPECT_EQ(grid.BackColor(), 0xC0FFC0u);
     EXPECT_EQ(options->custom_colours, changed);
+
+    // Cancel gives the grid the row colour again and repaints the channel cells.
+    grid.setBackColor(0x101010);
+    dialogs.answerColour(std::nullopt);
+    options->Picture8_Click();
+    EXPECT_EQ(options->Picture8->BackColor(), 0xC0FFC0u);
+    EXPECT_EQ(grid.BackColor(), 0xC0FFC0u);
+    EXPECT_EQ(grid.store().cellBack(1, 3), 0xC0FFC0u);
 }
 
 TEST_F(Handlers, MaxColourMayEqualTheRowColourButTheMinColourMayNot) {

@@ -170,6 +170,19 @@ TEST_F(Store, MainTitleKeepsItsFirstNineteenCharacters) {
     EXPECT_EQ(options->Text6[0]->Text(), "ABCDEFGHIJKLMNOPQRS");
 }
 
+TEST_F(Store, PastedTwoLineTitlesAreStoredAsOneLine) {
+    start();
+    // Pasting into a title box keeps the line break; the store holds one line per value.
+    options->Text6[0]->setText_("Kiln\nnorth");
+    options->Text6[1]->setText_("run 2\r\nbatch 7");
+    options->Command1_Click();
+    EXPECT_EQ(stored("Graph_MainTitle"), "Kiln north");
+    EXPECT_EQ(stored("Graph_SubTitle"), "run 2 batch 7");
+    restart();
+    EXPECT_EQ(options->Text6[0]->Text(), "Kiln north");
+    EXPECT_EQ(options->Text6[1]->Text(), "run 2 batch 7");
+}
+
 TEST_F(Store, ValueThatDoesNotConvertKeepsTheDesignValue) {
     store("Moni_ForeColor", "green");
     store("Moni_BackColor", "-2147483600"); // no such system colour

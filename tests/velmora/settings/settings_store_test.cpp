@@ -102,6 +102,30 @@ TEST(SettingValues, SubTitleShowingTodayIsStoredAsTrue) {
     EXPECT_EQ(subTitleFromStore(" True", tomorrow), " True");
 }
 
+TEST(SettingValues, TitlesAreStoredOnOneLineWithWholeCharacters) {
+    const QString smile = QString::fromUtf8("\xF0\x9F\x99\x82"); // one character, two halves
+    struct Case {
+        QString shown;
+        QString stored;
+    } cases[] = {
+        {"Kiln 4", "Kiln 4"},
+        {" both ends ", " both ends "},
+        {"line 1\nline 2", "line 1 line 2"},
+        {"a\r\nb\rc", "a b c"},
+        {"x" + smile + "y", "x" + smile + "y"},
+        {"x" + smile.left(1), "x"},  // a first half left by a cut
+        {smile.right(1) + "y", "y"}, // a lone second half
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(titleToStore(c.shown), c.stored) << c.shown.toStdString();
+    EXPECT_EQ(subTitleToStore("2026/03/09\n", QDate(2026, 3, 9)), "True");
+
+    // The main-title box keeps 19 characters and never half of one.
+    EXPECT_EQ(mainTitleFromStore("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), "ABCDEFGHIJKLMNOPQRS");
+    EXPECT_EQ(mainTitleFromStore("ABCDEFGHIJKLMNOPQR" + smile), "ABCDEFGHIJKLMNOPQR");
+    EXPECT_EQ(mainTitleFromStore("ABCDEFGHIJKLMNOPQ" + smile), "ABCDEFGHIJKLMNOPQ" + smile);
+}
+
 TEST(PortBox, KeysAndChecksOnLeaving) {
     for (int key : {8, int('0'), int('7'), int('9')})
         EXPECT_TRUE(portBoxKeyAllowed(key)) << key;
@@ -132,6 +156,11 @@ TEST(PortBox, ChosenPortIsAlwaysOneTheChoiceOffers) {
     // A box that never passed its check still gives a port of 8..16, never COM 0 or COM 999.
     EXPECT_EQ(derivePortIndex(7, "", 0), 7);
     EXPECT_EQ(derivePortIndex(7, "999", 0), 15);
+    // The box's number minus 1, then rounded with halves to even (a number put there by code).
+    EXPECT_EQ(derivePortIndex(7, "8.5", 0), 8);
+    EXPECT_EQ(derivePortIndex(7, "9.5", 0), 8);
+    EXPECT_EQ(derivePortIndex(7, "10.5", 0), 10);
+    EXPECT_EQ(derivePortIndex(7, "8.4", 0), 7);
 }
 
 TEST(LimitBox, KeyFilterPassesSignsAndPoints) {

@@ -464,6 +464,10 @@ TEST_F(Menus, CloseGivesBackTheMenusButtonsAndDefaultLayout) {
     ASSERT_FALSE(main->mnArr_icons->Checked());
     forms::FmGrid->List1->AddItem("***");
     forms::FmGrid->List1->AddItem("001_20260101_000000");
+    // The listed set has no log to load it from (1401), and nobody saved it: the save prompt
+    // asks once, and No keeps the file system as it is.
+    dialogs.answer(plat::vbOK);
+    dialogs.answer(plat::vbNo);
 
     main->mnclose_Click();
     for (const char* name : menus)
@@ -480,7 +484,8 @@ TEST_F(Menus, CloseGivesBackTheMenusButtonsAndDefaultLayout) {
     EXPECT_EQ(Module1.work_mode, kModeIdle);
     EXPECT_EQ(Module1.linked, kFalse);
     EXPECT_FALSE(main->Timer1->Enabled());
-    EXPECT_TRUE(dialogs.shown.empty());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_TRUE(dialogs.shown[1].text.startsWith("(001_20260101_000000)."));
 }
 
 // ---- View ----

@@ -1,0 +1,342 @@
+// Run, Pause and Stop against the simulated meter in real time, and the acquisition tick and
+// row recording fed frame by frame through a pseudo-terminal on a fake clock.
+
+#include "platform/flexgrid.h"
+#include "platform/mscomm.h"
+#include "pty_peer.h"
+#include "support/velmora_fixture.h"
+#include "tools/metersim/metersim.h"
+#include "velmora/graph/frmgraph.h"
+#include "velmora/link/frames.h"
+#include "velmora/readouts/frmb.h"
+#include "velmora/readouts/frmd.h"
+#include "velmora/shell/mainfm.h"
+#include "velmora/shell/startup.h"
+#include "velmora/table/fmgrid.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+using namespace velmora;
+
+namespace {
+
+const char* kTexts = "1400;No meter found.;\r\n1406;No window.;\r\n1411;Rate changed.;\r\n"
+                     "1416;The meter is silent. Go on?;\r\n1056;Real Time Graph;\r\n";
+
+// ---- sampling-rate boxes ----
+
+class RateBoxes : public VelmoraTest {
+protected:
+    void SetUp() override {
+        VelmoraTest::SetUp();
+        writeFile(root + "/program/1033.txt", kTexts);
+        main_proc();
+        main = &*forms::MainFm;
+    }
+    QString minutes() const { return main->Text1[0]->Text(); }
+    QString seconds() const { return main->Text1[1]->Text(); }
+    MainFm* main = nullptr;
+};
+
+TEST_F(RateBoxes, TypedValuesAreKeptInRange) {
+    struct Case {
+        const char* min;
+        const char* sec;
+        const char* wantMin;
+        const char* wantSec;
+    };
+    const Case cases[] = {
+        {"ab", "5", "0", "5"},  {"", "5", "0", "5"},    {"2", "xy", "2", "1"},
+        {"75", "1", "59", "1"}, {"0", "75", "0", "59"}, {"0", "-3", "0", "1"},
+        {"-3", "0", "0", "1"},  {"1", "0", "1", "0"},
+    };
+    for (const Case& c : cases) {
+        main->Text1[0]->setText_("5");
+        main->Text1[1]->setText_("5");
+        main->Text1[1]->setText_(c.sec);
+        main->Text1[0]->setText_(c.min);
+        EXPECT_EQ(minutes(), c.wantMin) << c.min << "/" << c.sec;
+        EXPECT_EQ(seconds(), c.wantSec) << c.min << "/" << c.sec;
+    }
+    main->Text1[0]->setText_("1");
+    main->Text1[1]->setText_("0");
+    EXPECT_EQ(main->rateIntervalMs(), 60000);
+    EXPECT_TRUE(dialogs.shown.empty()); // stopped: no message
+}
+
+TEST_F(RateBoxes, SpinButtonsStopAtTheirEnds) {
+    main->Text1[1]->setText_("59");
+    main->Command1_Click(1);
+    EXPECT_EQ(seconds(), "59");
+    main->Text1[0]->setText_("0");
+    main->Text1[1]->setText_("1");
+    main->Command2_Click(1); // 0 s with 0 min is no interval
+    EXPECT_EQ(seconds(), "1");
+    main->Command2_Click(0);
+    EXPECT_EQ(minutes(), "0");
+    main->Command1_Click(0);
+    EXPECT_EQ(minutes(), "1");
+}
+
+TEST_F(RateBoxes, ChangeDuringARunStopsItOnce) {
+    Module1.cfg_ready = kTrue;
+    main->mnrun->setChecked(true);
+    main->mnstop->setChecked(false);
+    dialogs.answer(plat::vbOK);
+    main->Text1[1]->setText_("0"); // becomes "1": two changes, one message
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "Rate changed.");
+    EXPECT_TRUE(main->mnstop->Checked());
+    EXPECT_EQ(Module1.cfg_ready, kFalse);
+}
+
+// ---- Run, Pause, Stop against the simulated meter ----
+
+class RunStop : public VelmoraTest {
+protected:
+    void SetUp() override {
+        VelmoraTest::SetUp();
+        plat::setClock(nullptr); // the meter answers in real time
+        writeFile(root + "/program/1033.txt", kTexts);
+        meter.setFrameIntervalMs(100);
+        meter.setReadings({metersim::Reading::value(25.3), metersim::Reading::value(20.1),
+                           metersim::Reading::plusOL(), metersim::Reading::value(-12.5)});
+        ASSERT_TRUE(meter.start());
+        qputenv("METER_PORTS", meter.devicePath().toLocal8Bit());
+        main_proc();
+        main = &*forms::MainFm;
+    }
+    void TearDown() override {
+        if (main) main->mnstop_Click();
+        qunsetenv("METER_PORTS");
+        VelmoraTest::TearDown();
+    }
+    // Runs ticks by hand until the grid holds `rows` recorded rows (or two seconds pass).
+    void tickUntilRows(int rows) {
+        QElapsedTimer t;
+        t.start();
+        while (recordedRows() < rows && t.elapsed() < 2000) {
+            QThread::msleep(20);
+            main->Timer1_Timer();
+        }
+    }
+    static int recordedRows() { return forms::FmGrid->MSFlexGrid1->Rows() - 2; }
+    static QString cell(int r, int c) { return forms::FmGrid->MSFlexGrid1->TextMatrix(r, c); }
+
+    metersim::MeterSim meter;
+    MainFm* main = nullptr;
+};
+
+TEST_F(RunStop, RunLinksRecordsPausesResumesAndStops) {
+    main->Timer1->setInterval(60000); // the test ticks by hand
+    main->mnrun_Click();
+    ASSERT_EQ(Module1.linked, kTrue);
+    EXPECT_EQ(Module1.work_mode, kModeRealTime);
+    EXPECT_TRUE(main->mnrun->Checked());
+    EXPECT_FALSE(main->mnstop->Checked());
+    EXPECT_TRUE(main->Timer1->Enabled());
+    EXPECT_EQ(Module1.rec_no, 1);
+    EXPECT_EQ(forms::FmGrid->List1->ListCount(), 2);
+    EXPECT_FALSE(main->toolButton("start")->isEnabled());
+    EXPECT_FALSE(forms::FmGrid->MSFlexGrid1->Enabled());
+    // The configuration frame went out with the types of the link.
+    ASSERT_TRUE(meter.waitForFrames(3, 1000));
+    EXPECT_EQ(meter.receivedFrames().at(2), frames::configFrameFixed(Module1.ch_type));
+
+    tickUntilRows(1);
+    ASSERT_GE(recordedRows(), 1);
+    EXPECT_EQ(cell(1, 0), "0001");
+    EXPECT_EQ(cell(1, 3), "25.3");
+    EXPECT_EQ(cell(1, 4), "20.1");
+    EXPECT_EQ(cell(1, 5), "+OL");
+    EXPECT_EQ(cell(1, 6), "-12.5");
+    EXPECT_EQ(cell(1, 7), "5.2");
+    EXPECT_EQ(cell(1, 8), "+OL");
+    EXPECT_EQ(cell(1, 9), deg_label(0));
+    EXPECT_EQ(forms::FrmD_1->Label1->Caption(), "25.3");
+
+    main->mnpause_Click();
+    EXPECT_TRUE(main->mnpause->Checked());
+    EXPECT_FALSE(main->MSComm1->PortOpen());
+    EXPECT_EQ(Module1.linked, kTrue);
+    EXPECT_FALSE(main->menu("mntab")->Enabled());
+    const int rowsAtPause = recordedRows();
+    const int nextRecord = Module1.rec_no;
+
+    main->mnrun_Click(); // resumes the same set
+    EXPECT_TRUE(main->mnrun->Checked());
+    EXPECT_TRUE(main->MSComm1->PortOpen());
+    EXPECT_EQ(Module1.rec_no, nextRecord);
+    EXPECT_EQ(forms::FmGrid->List1->ListCount(), 2);
+    QThread::msleep(1100); // the first row after a resume is one interval later
+    tickUntilRows(rowsAtPause + 1);
+    EXPECT_EQ(cell(rowsAtPause + 1, 0), QStringLiteral("%1").arg(nextRecord, 4, 10, QChar('0')));
+
+    main->mnstop_Click();
+    EXPECT_TRUE(main->mnstop->Checked());
+    EXPECT_EQ(Module1.linked, kFalse);
+    EXPECT_EQ(Module1.rec_no, 0);
+    EXPECT_FALSE(main->Timer1->Enabled());
+    EXPECT_TRUE(forms::FmGrid->MSFlexGrid1->Enabled());
+    EXPECT_TRUE(main->toolButton("start")->isEnabled());
+    EXPECT_GE(recordedRows(), rowsAtPause + 1); // the stopped set stays on screen
+
+    main->mnpause_Click(); // stopped: only the alarms are cleared
+    EXPECT_TRUE(main->mnstop->Checked());
+}
+
+TEST_F(RunStop, NoMeterStopsWithTheSearchMessageOnly) {
+    meter.setFault(metersim::Fault::Silent);
+    dialogs.answer(plat::vbOK);
+    main->mnrun_Click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "No meter found.");
+    EXPECT_TRUE(main->mnstop->Checked());
+    EXPECT_FALSE(main->Timer1->Enabled());
+}
+
+// ---- the tick, frame by frame ----
+
+class Tick : public VelmoraTest {
+protected:
+    void SetUp() override {
+        VelmoraTest::SetUp();
+        writeFile(root + "/program/1033.txt", kTexts);
+        ASSERT_TRUE(peer.ok());
+        qputenv("METER_PORTS", peer.slavePath().toLocal8Bit());
+        main_proc();
+        main = &*forms::MainFm;
+        main->MSComm1->CommPort = 1;
+        ASSERT_EQ(main->MSComm1->setPortOpen(true), plat::OpenResult::Ok);
+        // A standing link to a four-channel meter with K types, as Run leaves it.
+        Module1.ch_type = {0, 0, 0, 0};
+        Module1.ch_code = "11";
+        Module1.ch_on = {kTrue, kTrue, kTrue, kTrue};
+        Module1.diff12_on = kTrue;
+        Module1.diff34_on = kTrue;
+        Module1.linked = kTrue;
+        Module1.cfg_ready = kTrue;
+        Module1.work_mode = kModeRealTime;
+        Module1.rec_no = 1;
+        Module1.rec_interval = 1000;
+        Module1.slot_tick = 0;
+        Module1.clock_first_row = kTrue;
+        Module1.range_hi = {1372, 1372, 1372, 1372};
+        Module1.range_lo = {-200, -200, -200, -200};
+        main->mnrun->setChecked(true);
+        main->mnstop->setChecked(false);
+    }
+    void TearDown() override {
+        main->MSComm1->setPortOpen(false);
+        qunsetenv("METER_PORTS");
+        VelmoraTest::TearDown();
+    }
+    // Sends bytes and waits (real time) until the port has them.
+    void meterSays(const QByteArray& bytes) {
+        const int before = main->MSComm1->InBufferCount();
+        peer.send(bytes);
+        QElapsedTimer t;
+        t.start();
+        while (main->MSComm1->InBufferCount() < before + bytes.size() && t.elapsed() < 2000)
+            QThread::msleep(2);
+    }
+    static QByteArray frame(const char* config, const char* records) {
+        return hexBytes("AA B1 01") + hexBytes(config) + hexBytes(records) + hexBytes("AB");
+    }
+    static QByteArray frame25(const char* config = "00 00 36 01 00") {
+        return frame(config, "55 02 00 00 55 02 00 00 55 02 00 00 55 02 00 00");
+    }
+    static int recordedRows() { return forms::FmGrid->MSFlexGrid1->Rows() - 2; }
+    static QString cell(int r, int c) { return forms::FmGrid->MSFlexGrid1->TextMatrix(r, c); }
+    void tickAfter(int ms) {
+        clock.advance(ms);
+        main->Timer1_Timer();
+    }
+
+    PtyPeer peer;
+    MainFm* main = nullptr;
+};
+
+TEST_F(Tick, FourBytesAreNotReadAndCountAsSilence) {
+    meterSays(hexBytes("AA B1 01 00"));
+    tickAfter(1000);
+    EXPECT_EQ(main->MSComm1->InBufferCount(), 4);
+    EXPECT_EQ(Module1.silent_ticks, 1);
+    EXPECT_EQ(recordedRows(), 0);
+}
+
+TEST_F(Tick, TwoWaitingFramesAreBothDecoded) {
+    meterSays(frame25() +
+              frame("00 00 36 01 00", "00 03 00 00 00 03 00 00 00 03 00 00 00 03 00 00"));
+    tickAfter(1000);
+    EXPECT_EQ(main->MSComm1->InBufferCount(), 0);
+    EXPECT_EQ(Module1.raw_reading[0], "30");
+    EXPECT_EQ(recordedRows(), 1);
+    EXPECT_EQ(cell(1, 3), "30.0");
+}
+
+TEST_F(Tick, SlotsFollowTheTickCounterWithoutDrift) {
+    meterSays(frame25());
+    tickAfter(1000);
+    ASSERT_EQ(recordedRows(), 1);
+    const QTime first = QTime::fromString(cell(1, 2), "HH:mm:ss");
+    const uint32_t start = uint32_t(Module1.slot_tick);
+    clock.setTicks(start + 999); // a little early: nothing due
+    main->REC_mode0();
+    EXPECT_EQ(recordedRows(), 1);
+    clock.setTicks(start + 2000); // two slots due: two rows one second apart
+    main->REC_mode0();
+    ASSERT_EQ(recordedRows(), 3);
+    EXPECT_EQ(QTime::fromString(cell(3, 2), "HH:mm:ss"), first.addSecs(2));
+    EXPECT_EQ(cell(3, 0), "0003");
+    EXPECT_EQ(uint32_t(Module1.slot_tick), start + 2000);
+}
+
+TEST_F(Tick, SilenceRequestsDataThenAsks) {
+    meterSays(frame25());
+    tickAfter(1000);
+    peer.received(); // forget what went out so far
+    for (int i = 0; i < 2; ++i)
+        tickAfter(1000);
+    EXPECT_EQ(peer.received(1, 100), QByteArray()); // two silent ticks ask nothing
+    tickAfter(1000);
+    EXPECT_EQ(peer.received(5), frames::requestFrame());
+    dialogs.answer(plat::vbNo);
+    for (int i = 0; i < 30 && dialogs.shown.empty(); ++i)
+        tickAfter(1000);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "The meter is silent. Go on?");
+    EXPECT_EQ(dialogs.shown[0].title, "Real time data");
+    EXPECT_TRUE(main->mnstop->Checked());
+    EXPECT_FALSE(main->Timer1->Enabled());
+}
+
+TEST_F(Tick, OtherTypesAreSentBackFourTimesThenTakenOver) {
+    meterSays(frame25());
+    tickAfter(1000);
+    peer.received();
+    for (int i = 0; i < 5; ++i) {
+        meterSays(frame25("01 00 36 01 00")); // T1 reports J
+        tickAfter(1000);
+    }
+    const QByteArray sent = peer.received(4 * 9);
+    EXPECT_EQ(sent.count(frames::configFrameFixed({0, 0, 0, 0})), 4);
+    EXPECT_EQ(Module1.ch_type[0], 1);
+    EXPECT_EQ(forms::FrmD_1->Text1[1]->Text(), "J");
+}
+
+TEST_F(Tick, AbsentSecondChannelRecordsOff) {
+    Module1.ch_code = "00";
+    Module1.ch_on = {kTrue, kFalse, kFalse, kFalse};
+    Module1.diff12_on = kFalse;
+    Module1.diff34_on = kFalse;
+    meterSays(frame25("00 00 06 01 00"));
+    tickAfter(1000);
+    ASSERT_EQ(recordedRows(), 1);
+    EXPECT_EQ(cell(1, 4), "OFF");
+    EXPECT_EQ(cell(1, 7), "OFF");
+    EXPECT_EQ(forms::FrmD_2->Label1->Caption(), "");
+}
+
+} // namespace
