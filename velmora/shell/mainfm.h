@@ -126,6 +126,10 @@ public:
     void mnhorizontal_Click();
     void mnvertical_Click();
     void mnArr_icons_Click();
+    // The main window's outer size against its design size, as the last resize or arrangement
+    // found it (mainfm_arrange.cpp).
+    float h_ratio = 1;
+    float w_ratio = 1;
     // Language menu item 0..30: stores the choice and ends the program (mainfm_language.cpp).
     void mnLan_Click(int index);
     // Opens the help file (also the F1 key); says so when it is missing.
@@ -178,6 +182,7 @@ protected:
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
+    void Form_Resize() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     // The menu bar and the tool bar offer no menu for hiding the tool bar.
     QMenu* createPopupMenu() override { return nullptr; }
@@ -187,6 +192,8 @@ private:
     void buildToolBar();
     void loadIcon();
     void fillWindowList();
+    enum Arrangement { kCascade, kHorizontal, kVertical, kDefault };
+    void arrange(const char* mark, int kind);
 
     // View helpers: panel 0..3 the channel panels, 4 T1-T2, 5 T3-T4, with their View marks.
     static plat::VbForm& panel(int i);

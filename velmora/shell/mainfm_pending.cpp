@@ -24,27 +24,4 @@ void MainFm::mnDataLoin_Click() {}
 // The automatic vertical scale of the mode's graph (completed with the graph area).
 void MainFm::Tick_text() {}
 
-namespace {
-// Exactly one of the four arrangements carries the mark.
-void markArrangement(MainFm& main, const char* chosen) {
-    for (const char* name : {"mncascade", "mnhorizontal", "mnvertical", "mnArr_icons"})
-        if (plat::VbMenu* m = main.menu(QLatin1String(name)))
-            m->setChecked(qstrcmp(name, chosen) == 0);
-}
-} // namespace
-
-// The arrangements themselves are completed with the window layout.
-void MainFm::mncascade_Click() {
-    markArrangement(*this, "mncascade");
-}
-void MainFm::mnhorizontal_Click() {
-    markArrangement(*this, "mnhorizontal");
-}
-void MainFm::mnvertical_Click() {
-    markArrangement(*this, "mnvertical");
-}
-void MainFm::mnArr_icons_Click() {
-    markArrangement(*this, "mnArr_icons");
-}
-
 } // namespace velmora

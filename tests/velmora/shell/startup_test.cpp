@@ -100,11 +100,11 @@ TEST_F(Startup, HoldsTheStartState) {
 
 TEST_F(Startup, TableGetsTheIdleWidthAlthoughTheModeReadsZero) {
     main_proc();
-    // Sized while the main window still had its design size: inner width minus the reading
-    // window's column.
-    const double designInner = 11880 - 2 * plat::VbForm::kBorderTwips;
-    EXPECT_NEAR(forms::FmGrid->Width(), designInner - 4040 * 11880 / 12000.0, 1);
-    EXPECT_NEAR(forms::FmGrid->Top(), 4575 * 7950 / 8850.0, 1);
+    // The main window at its design size: the inner width minus the reading window's column,
+    // below the graph area.
+    const double designInner = 12000 - 2 * plat::VbForm::kBorderTwips;
+    EXPECT_NEAR(forms::FmGrid->Width(), designInner - 4040, 1);
+    EXPECT_NEAR(forms::FmGrid->Top(), 4575, 1);
 }
 
 TEST_F(Startup, StoredPortAndLanguageAreRead) {
