@@ -326,6 +326,9 @@ void VbCommandButton::setValue(bool pressed) {
 
 VbListBox::VbListBox(QWidget* parent)
     : VbControl<QListWidget>(parent) {
+    // Every item is one line of text: without this, scrolling to an item re-measures them all,
+    // which makes lists of a thousand sets slow.
+    setUniformItemSizes(true);
     connect(this, &QListWidget::currentRowChanged, this, &VbListBox::userRowChanged);
 }
 

@@ -12,6 +12,20 @@
 #include <QScreen>
 #include <algorithm>
 
+// ---- print dialogs (printing) ----
+#include "platform/printer.h"
+
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+// ---- end of print dialogs ----
+
+// ---- file dialogs (data files) ----
+#include <QDir>
+#include <QFileDialog>
+#include <QRegularExpression>
+// ---- end of file dialogs ----
+
 namespace plat {
 
 namespace {
@@ -35,6 +49,12 @@ QMessageBox::StandardButton standardButton(int result) {
         return QMessageBox::Yes;
     case vbNo:
         return QMessageBox::No;
+    // ---- four-button question (install) ----
+    case vbYesToAll:
+        return QMessageBox::YesToAll;
+    case vbNoToAll:
+        return QMessageBox::NoToAll;
+    // ---- end of four-button question ----
     default:
         return QMessageBox::NoButton;
     }
@@ -73,6 +93,10 @@ std::vector<int> msgButtons(int style) {
         return {vbYes, vbNo};
     case vbRetryCancel:
         return {vbRetry, vbCancel};
+    // ---- four-button question (install) ----
+    case vbYesNoToAll:
+        return {vbYes, vbYesToAll, vbNo, vbNoToAll};
+    // ---- end of four-button question ----
     default:
         return {vbOK};
     }
@@ -257,6 +281,197 @@ std::optional<ColourAnswer> ScriptedDialogs::chooseColour(const ColourRequest& r
     return ColourAnswer{*a.colour, a.custom.value_or(r.custom)};
 }
 
+// ---- print dialogs (printing) ----
+
+std::optional<PrintAnswer> QtDialogs::printDialog(const PrintRequest& r) {
+    if (!haveWidgets()) {
+        qWarning("Print dialog without a GUI");
+        return std::nullopt;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    const QString name = r.current.printer.deviceName;
+    for (const PrinterIdentity& p : r.printers)
+        if (p.deviceName == name && name != PrinterService::pdfPrinter().deviceName)
+            printer.setPrinterName(name);
+    applyToQPrinter(printer, r.current);
+    printer.setCopyCount(std::max(1, r.copies));
+
+    // The program disables its windows while an unowned print dialog is up; a dialog that
+    // belonged to a disabled window would be disabled with it. Without a parent it is modal to
+    // the whole application.
+    QWidget* parent = r.owner ? r.owner : QApplication::activeWindow();
+    if (parent && !parent->isEnabled()) parent = nullptr;
+    bool accepted = false;
+    if (r.flags & PD_PRINTSETUP) {
+        QPointer<QPageSetupDialog> dlg = new QPageSetupDialog(&printer, parent);
+        accepted = dlg->exec() == QDialog::Accepted && dlg;
+        delete dlg;
+    } else {
+        QPointer<QPrintDialog> dlg = new QPrintDialog(&printer, parent);
+        QAbstractPrintDialog::PrintDialogOptions options = dlg->options();
+        options.setFlag(QAbstractPrintDialog::PrintToFile, !(r.flags & PD_HIDEPRINTTOFILE));
+        options.setFlag(QAbstractPrintDialog::PrintPageRange, !(r.flags & PD_NOPAGENUMS));
+        options.setFlag(QAbstractPrintDialog::PrintSelection, !(r.flags & PD_NOSELECTION));
+        options.setFlag(QAbstractPrintDialog::PrintCurrentPage, false);
+        // The page limits first: setting them offers the page range again.
+        if (r.minPage >= 1 && r.minPage <= r.maxPage) dlg->setMinMax(r.minPage, r.maxPage);
+        dlg->setOptions(options);
+        accepted = dlg->exec() == QDialog::Accepted && dlg;
+        delete dlg;
+    }
+    if (!accepted) return std::nullopt;
+
+    PrintAnswer a;
+    a.chosen = settingsFromQPrinter(printer, r.current);
+    a.fromPage = r.fromPage;
+    a.toPage = r.toPage;
+    a.minPage = r.minPage;
+    a.maxPage = r.maxPage;
+    a.copies = a.chosen.copies;
+    return a;
+}
+
+void ScriptedDialogs::answerPrint(std::function<void(PrintAnswer&)> edit) {
+    printAnswers_.push_back({false, std::move(edit)});
+}
+
+void ScriptedDialogs::cancelPrint() {
+    printAnswers_.push_back({true, {}});
+}
+
+std::optional<PrintAnswer> ScriptedDialogs::printDialog(const PrintRequest& r) {
+    printShown.push_back(r);
+    if (printAnswers_.empty()) {
+        unscripted(QStringLiteral("print dialog"));
+        return std::nullopt;
+    }
+    const PrintScript script = printAnswers_.front();
+    printAnswers_.pop_front();
+    if (script.cancel) return std::nullopt;
+    PrintAnswer a;
+    a.chosen = r.current;
+    a.fromPage = r.fromPage;
+    a.toPage = r.toPage;
+    a.minPage = r.minPage;
+    a.maxPage = r.maxPage;
+    a.copies = std::max(1, r.copies);
+    a.chosen.copies = a.copies;
+    if (script.edit) script.edit(a);
+    return a;
+}
+
+// ---- end of print dialogs ----
+
+// ---- file dialogs (data files) ----
+
+namespace {
+
+// The patterns of a type, each in both letter cases ("*.txt *.TXT"), since the names on this
+// system's disks keep their case.
+QStringList filePatterns(const FileFilter& f) {
+    QStringList out;
+    const QStringList given =
+        f.patterns.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
+    for (const QString& p : given)
+        for (const QString& variant : {p, p.toLower(), p.toUpper()})
+            if (!out.contains(variant)) out << variant;
+    return out;
+}
+
+// The extension a type's first pattern names ("*.xls" gives "xls"); empty for "*" or "*.*".
+QString filterSuffix(const FileFilter& f) {
+    const QStringList patterns = filePatterns(f);
+    if (patterns.isEmpty()) return {};
+    const QString first = patterns.first();
+    const qsizetype dot = first.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return {};
+    const QString ext = first.mid(dot + 1);
+    if (ext.isEmpty() || ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')))
+        return {};
+    return ext;
+}
+
+} // namespace
+
+std::optional<FileDialogAnswer> QtDialogs::chooseFile(const FileDialogRequest& r) {
+    if (!haveWidgets()) {
+        qWarning("File dialog without a GUI: %s", qUtf8Printable(r.title));
+        return std::nullopt;
+    }
+    const bool save = r.mode == FileDialogRequest::Save;
+    QWidget* parent = r.owner ? r.owner : QApplication::activeWindow();
+    QPointer<QFileDialog> dlg = new QFileDialog(parent, r.title);
+    dlg->setOption(QFileDialog::DontUseNativeDialog);
+    // The list shows the type names as the program gives them; the patterns stay behind them.
+    dlg->setOption(QFileDialog::HideNameFilterDetails);
+    dlg->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg->setOption(QFileDialog::DontConfirmOverwrite, !(save && r.overwritePrompt));
+
+    QStringList names;
+    for (const FileFilter& f : r.filters)
+        names << f.name + QStringLiteral(" (") + filePatterns(f).join(QLatin1Char(' ')) +
+                     QLatin1Char(')');
+    // The type list shows the names without their patterns, and the dialog reports a choice
+    // by the text shown, so either form names a type.
+    auto indexOfType = [names, &r](const QString& text) {
+        for (int i = 0; i < int(names.size()); ++i)
+            if (names[i] == text || r.filters[size_t(i)].name.simplified() == text.simplified())
+                return i;
+        return -1;
+    };
+    auto suffixFor = [&r](int index) {
+        if (index < 0 || index >= int(r.filters.size())) return r.defaultSuffix;
+        const QString ext = filterSuffix(r.filters[size_t(index)]);
+        return ext.isEmpty() ? r.defaultSuffix : ext;
+    };
+    if (!names.isEmpty()) {
+        dlg->setNameFilters(names);
+        const int start = std::clamp(r.filterIndex, 1, int(names.size())) - 1;
+        dlg->selectNameFilter(names[start]);
+        if (save) dlg->setDefaultSuffix(suffixFor(start));
+        if (save)
+            QObject::connect(dlg.data(), &QFileDialog::filterSelected, dlg.data(),
+                             [dlg, indexOfType, suffixFor](const QString& chosen) {
+                                 dlg->setDefaultSuffix(suffixFor(indexOfType(chosen)));
+                             });
+    } else if (save) {
+        dlg->setDefaultSuffix(r.defaultSuffix);
+    }
+    dlg->setDirectory(r.folder.isEmpty() ? QDir::currentPath() : r.folder);
+    if (!r.defaultName.isEmpty()) dlg->selectFile(r.defaultName);
+
+    const int rc = dlg->exec();
+    std::optional<FileDialogAnswer> out;
+    if (dlg && rc == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
+        FileDialogAnswer a;
+        a.path = dlg->selectedFiles().constFirst();
+        a.filterIndex = names.isEmpty() ? 1 : indexOfType(dlg->selectedNameFilter()) + 1;
+        if (a.filterIndex < 1) a.filterIndex = 1;
+        out = a;
+    }
+    delete dlg;
+    return out;
+}
+
+void ScriptedDialogs::answerFile(std::optional<FileDialogAnswer> answer) {
+    fileAnswers_.push_back({!answer.has_value(), answer.value_or(FileDialogAnswer{})});
+}
+
+std::optional<FileDialogAnswer> ScriptedDialogs::chooseFile(const FileDialogRequest& r) {
+    fileShown.push_back(r);
+    if (fileAnswers_.empty()) {
+        unscripted(QStringLiteral("file dialog: ") + r.title);
+        return std::nullopt;
+    }
+    const FileScript a = fileAnswers_.front();
+    fileAnswers_.pop_front();
+    if (a.cancel) return std::nullopt;
+    return a.answer;
+}
+
+// ---- end of file dialogs ----
+
 // ---- the current service and the helpers ----
 
 namespace {
@@ -296,5 +511,11 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
 std::optional<ColourAnswer> ChooseColor(const ColourRequest& r) {
     return dialogs().chooseColour(r);
 }
+
+// ---- file dialogs (data files) ----
+std::optional<FileDialogAnswer> ChooseFile(const FileDialogRequest& r) {
+    return dialogs().chooseFile(r);
+}
+// ---- end of file dialogs ----
 
 } // namespace plat

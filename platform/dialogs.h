@@ -11,6 +11,11 @@
 #include <optional>
 #include <vector>
 
+// ---- print dialogs (printing) ----
+#include "platform/printer_settings.h"
+#include <QList>
+// ---- end of print dialogs ----
+
 class QWidget;
 
 namespace plat {
@@ -40,6 +45,15 @@ enum MsgResult : int {
     vbYes = 6,
     vbNo = 7
 };
+
+// ---- four-button question (added for install's replace question) ----
+// A button group and two results beyond the original's: Yes / Yes to All / No / No to All.
+// msgButtons, the Qt boxes and the scripted boxes treat them like the others; closing the box
+// answers vbNo, so nothing is replaced by accident.
+inline constexpr int vbYesNoToAll = 6;
+inline constexpr int vbYesToAll = 10;
+inline constexpr int vbNoToAll = 11;
+// ---- end of four-button question ----
 
 // The results a box of this style offers, in the original's left-to-right order (the order
 // vbDefaultButton counts in; Qt may lay the buttons out differently). An unknown button group
@@ -87,6 +101,79 @@ struct ColourAnswer {
     CustomColours custom{};
 };
 
+// ---- print dialogs (printing) ----
+// Flags of the print dialog as the program passes them.
+enum PrintDialogFlag : uint32_t {
+    PD_NOSELECTION = 0x4,          // no "selection" choice
+    PD_NOPAGENUMS = 0x8,           // no page-range choice
+    PD_PRINTSETUP = 0x40,          // the page set-up variant instead of the print dialog
+    PD_HIDEPRINTTOFILE = 0x100000, // no "print to file" choice
+};
+
+struct PrintRequest {
+    // The OR of the PrintDialogFlag bits asked for.
+    uint32_t flags = 0;
+    // The printer the dialog opens with, and its settings.
+    PrinterSettings current;
+    // The printers offered.
+    QList<PrinterIdentity> printers;
+    // Page range and copies the dialog opens with (0 copies shows as 1).
+    int fromPage = 0;
+    int toPage = 0;
+    int minPage = 1;
+    int maxPage = 9999;
+    int copies = 0;
+    // The dialog is modal to this window; nullptr: the active window.
+    QWidget* owner = nullptr;
+};
+
+struct PrintAnswer {
+    // The printer chosen (its device name as the dialog names it) and the settings chosen.
+    PrinterSettings chosen;
+    int fromPage = 0;
+    int toPage = 0;
+    int minPage = 1;
+    int maxPage = 9999;
+    int copies = 1;
+};
+// ---- end of print dialogs ----
+
+// ---- file dialogs (data files) ----
+// One entry of a file dialog's list of types: the name shown ("Text File(*.txt)") and the
+// patterns it lets through ("*.txt"; several separated by ";" or blanks).
+struct FileFilter {
+    QString name;
+    QString patterns;
+};
+
+// The open-file and save-file dialogs (GetOpenFileName / GetSaveFileName).
+struct FileDialogRequest {
+    enum Mode { Open, Save };
+    Mode mode = Open;
+    QString title;
+    std::vector<FileFilter> filters;
+    // 1-based index of the type chosen at the start.
+    int filterIndex = 1;
+    // The name the dialog opens with.
+    QString defaultName;
+    // Without the "."; added to a typed name that has no extension of its own when the chosen
+    // type names none.
+    QString defaultSuffix;
+    // Empty: the process's current folder.
+    QString folder;
+    // Save only: ask before an existing file is replaced.
+    bool overwritePrompt = false;
+    // The dialog is modal to this window; nullptr: the active window.
+    QWidget* owner = nullptr;
+};
+
+struct FileDialogAnswer {
+    QString path;
+    // 1-based index of the type chosen when the dialog was confirmed.
+    int filterIndex = 1;
+};
+// ---- end of file dialogs ----
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -99,6 +186,21 @@ public:
         (void)r;
         return std::nullopt;
     }
+    // ---- print dialogs (printing) ----
+    // The print dialog, or with PD_PRINTSETUP the page set-up dialog; nullopt on Cancel. A
+    // service that offers no print dialog answers Cancel.
+    virtual std::optional<PrintAnswer> printDialog(const PrintRequest& r) {
+        (void)r;
+        return std::nullopt;
+    }
+    // ---- end of print dialogs ----
+    // ---- file dialogs (data files) ----
+    // nullopt on Cancel. A service that offers no file dialog answers Cancel.
+    virtual std::optional<FileDialogAnswer> chooseFile(const FileDialogRequest& r) {
+        (void)r;
+        return std::nullopt;
+    }
+    // ---- end of file dialogs ----
 };
 
 // QMessageBox / QInputDialog over the active window, run with exec(): a nested event loop, so
@@ -114,6 +216,17 @@ public:
     int message(const MessageRequest& r) override;
     std::optional<QString> input(const InputRequest& r) override;
     std::optional<ColourAnswer> chooseColour(const ColourRequest& r) override;
+    // ---- print dialogs (printing) ----
+    // Qt's print dialog without the choices the flags take away, or its page set-up dialog, on
+    // a Qt printer set up from the request; the answer is read back from that printer.
+    std::optional<PrintAnswer> printDialog(const PrintRequest& r) override;
+    // ---- end of print dialogs ----
+    // ---- file dialogs (data files) ----
+    // Qt's own file dialog (never the desktop's, so that the chosen type is known the same way
+    // everywhere), with each pattern in both letter cases and the type names shown as given.
+    // Saving adds the chosen type's extension to a name typed without one.
+    std::optional<FileDialogAnswer> chooseFile(const FileDialogRequest& r) override;
+    // ---- end of file dialogs ----
 };
 
 // Tests: answers come from queues (one each for messages, inputs and colour dialogs), every box
@@ -171,6 +284,45 @@ private:
         std::optional<CustomColours> custom;
     };
     std::deque<ColourScript> colourAnswers_;
+
+    // ---- print dialogs (printing) ----
+public:
+    // The next printDialog() is confirmed. The answer starts as the request left it (its
+    // printer and settings, its pages, and its copies but at least 1); `edit` may change it.
+    void answerPrint(std::function<void(PrintAnswer&)> edit = {});
+    // The next printDialog() is cancelled.
+    void cancelPrint();
+    std::size_t pendingPrintAnswers() const { return printAnswers_.size(); }
+    // Every print dialog asked for, in order. One without a scripted answer is reported to
+    // onUnscripted as "print dialog" and cancelled.
+    std::vector<PrintRequest> printShown;
+    std::optional<PrintAnswer> printDialog(const PrintRequest& r) override;
+
+private:
+    struct PrintScript {
+        bool cancel;
+        std::function<void(PrintAnswer&)> edit;
+    };
+    std::deque<PrintScript> printAnswers_;
+    // ---- end of print dialogs ----
+
+    // ---- file dialogs (data files) ----
+public:
+    // The next chooseFile() returns this answer (nullopt = Cancel).
+    void answerFile(std::optional<FileDialogAnswer> answer);
+    std::size_t pendingFileAnswers() const { return fileAnswers_.size(); }
+    // Every file dialog asked for, in order. One without a scripted answer is reported to
+    // onUnscripted with its title and cancelled.
+    std::vector<FileDialogRequest> fileShown;
+    std::optional<FileDialogAnswer> chooseFile(const FileDialogRequest& r) override;
+
+private:
+    struct FileScript {
+        bool cancel;
+        FileDialogAnswer answer;
+    };
+    std::deque<FileScript> fileAnswers_;
+    // ---- end of file dialogs ----
 };
 
 // The current dialog service: QtDialogs unless replaced.
@@ -187,5 +339,9 @@ QString InputBox(const QString& prompt, const QString& title = {}, const QString
                  int xTwips = -1, int yTwips = -1);
 // The colour dialog of the current service; nullopt on Cancel.
 std::optional<ColourAnswer> ChooseColor(const ColourRequest& r);
+// ---- file dialogs (data files) ----
+// The file dialog of the current service; nullopt on Cancel.
+std::optional<FileDialogAnswer> ChooseFile(const FileDialogRequest& r);
+// ---- end of file dialogs ----
 
 } // namespace plat

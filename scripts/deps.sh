@@ -8,6 +8,8 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth
+  python3-xlrd
+  poppler-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -61,9 +63,10 @@ int main(int argc, char** argv) {
     cli.setApplicationDescription(QStringLiteral(
         "Simulated four-channel thermocouple meter on a pseudo-terminal.\n"
         "Prints the device path on the first line and METER_PORTS=<path> on the second, then\n"
-        "serves the meter's side of the real-time protocol until Ctrl+C or SIGTERM:\n"
+        "serves the meter's side of the protocol until Ctrl+C or SIGTERM:\n"
         "a request frame gets a status reply, an answer or configuration frame starts one\n"
-        "reading frame per interval, a configuration frame is adopted and acknowledged.\n"
+        "reading frame per interval, a configuration frame is adopted and acknowledged, and\n"
+        "a logger request gets the logger memory (empty unless --logger gives it sets).\n"
         "Run the program with METER_PORTS set to the printed path (COM1)."));
     cli.addHelpOption();
     const QCommandLineOption typesOpt(
@@ -103,8 +106,23 @@ int main(int argc, char** argv) {
         QStringLiteral("Also make a symbolic link at this path (e.g. /tmp/meter0); removed on "
                        "exit."),
         QStringLiteral("path"));
+    const QCommandLineOption loggerOpt(
+        QStringLiteral("logger"),
+        QStringLiteral("Recorded sets in the logger memory, 0..999 (default 0), made up with the "
+                       "meter's types and channels, 5 s apart, the last one ending now."),
+        QStringLiteral("sets"), QStringLiteral("0"));
+    const QCommandLineOption loggerRecordsOpt(
+        QStringLiteral("logger-records"),
+        QStringLiteral("Readings in each logger set, 0..9999 (default 100); at most 100000 in "
+                       "all."),
+        QStringLiteral("n"), QStringLiteral("100"));
+    const QCommandLineOption dumpRateOpt(
+        QStringLiteral("dump-rate"),
+        QStringLiteral("Bytes per second of the logger dump (default 960, a 9600-baud line); 0 "
+                       "sends it as fast as the line takes it."),
+        QStringLiteral("bytes"), QStringLiteral("960"));
     cli.addOptions({typesOpt, channelsOpt, commonOpt, typeMaxOpt, readingsOpt, intervalOpt,
-                    replyOpt, faultOpt, linkOpt});
+                    replyOpt, faultOpt, linkOpt, loggerOpt, loggerRecordsOpt, dumpRateOpt});
     cli.process(app);
     if (!cli.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument \"%1\"").arg(cli.positionalArguments()[0]));
@@ -129,6 +147,16 @@ int main(int argc, char** argv) {
     const QString reply = cli.value(replyOpt).toLower();
     if (reply != QLatin1String("status") && reply != QLatin1String("reading"))
         return fail(QStringLiteral("--reply takes status or reading"));
+    const int loggerSets = cli.value(loggerOpt).toInt(&ok);
+    if (!ok || loggerSets < 0 || loggerSets > 999)
+        return fail(QStringLiteral("--logger takes 0..999"));
+    const int loggerRecords = cli.value(loggerRecordsOpt).toInt(&ok);
+    if (!ok || loggerRecords < 0 || loggerRecords > 9999)
+        return fail(QStringLiteral("--logger-records takes 0..9999"));
+    if (qint64(loggerSets) * loggerRecords > 100000)
+        return fail(QStringLiteral("at most 100000 logger readings in all"));
+    const int dumpRate = cli.value(dumpRateOpt).toInt(&ok);
+    if (!ok || dumpRate < 0) return fail(QStringLiteral("--dump-rate takes 0 or more"));
     const QString link = cli.value(linkOpt);
     if (!link.isEmpty() && QFileInfo(link).exists() && !QFileInfo(link).isSymLink())
         return fail(QStringLiteral("%1 exists and is not a symbolic link").arg(link));
@@ -150,6 +178,9 @@ int main(int argc, char** argv) {
 
     metersim::RandomWalk walk;
     meter.setReadings(fixed ? *fixed : walk.next());
+    meter.setLoggerSets(metersim::makeLoggerSets(
+        loggerSets, loggerRecords, config, QDateTime::currentDateTime(), std::random_device{}()));
+    meter.setDumpRate(dumpRate);
 
     if (!meter.start()) return fail(meter.errorString());
     const QString device = meter.devicePath();

@@ -215,11 +215,22 @@ TEST(MeterSimProgram, RefusesBadOptions) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     const QList<QStringList> bad = {
-        {"--types", "K,X"},   {"--channels", "5"},
-        {"--channels", "0"},  {"--readings", "hot"},
-        {"--fault", "loud"},  {"--interval-ms", "0"},
-        {"--type-max", "16"}, {"--reply", "maybe"},
-        {"--link", file},     {"stray"},
+        {"--types", "K,X"},
+        {"--channels", "5"},
+        {"--channels", "0"},
+        {"--readings", "hot"},
+        {"--fault", "loud"},
+        {"--interval-ms", "0"},
+        {"--type-max", "16"},
+        {"--reply", "maybe"},
+        {"--link", file},
+        {"stray"},
+        {"--logger", "1000"},
+        {"--logger", "-1"},
+        {"--logger", "two"},
+        {"--logger-records", "10000"},
+        {"--logger", "11", "--logger-records", "9999"},
+        {"--dump-rate", "-5"},
     };
     for (const QStringList& args : bad) {
         QProcess p;
@@ -229,4 +240,72 @@ TEST(MeterSimProgram, RefusesBadOptions) {
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty()) << args.join(' ').toStdString();
     }
     EXPECT_TRUE(QFileInfo(file).isFile()); // a plain file in the way is never replaced
+}
+
+TEST(MeterSimCli, MakesLoggerSets) {
+    MeterConfig config;
+    config.types = {TypeJ, TypeK, TypeT, TypeE};
+    config.status = statusByte(2, false, 6);
+    const QDateTime end(QDate(2024, 1, 1), QTime(0, 10, 0, 700));
+    const QList<LoggerSet> sets = makeLoggerSets(3, 4, config, end, 5);
+    ASSERT_EQ(sets.size(), 3);
+    for (const LoggerSet& s : sets) {
+        EXPECT_EQ(s.types, config.types);
+        EXPECT_EQ(s.status, config.status);
+        EXPECT_EQ(s.intervalSec, kLoggerSetSeconds);
+        ASSERT_EQ(s.records.size(), 4);
+        for (const Readings& r : s.records) {
+            EXPECT_NEAR(r[0].celsius, 23, 3.1);
+            EXPECT_EQ(r[2], Reading::value(0)); // beyond the meter's two channels
+            EXPECT_EQ(r[3], Reading::value(0));
+        }
+    }
+    // One after the other, 10 minutes apart, the last ending at `end` in whole seconds.
+    EXPECT_EQ(sets[2].start, QDateTime(QDate(2024, 1, 1), QTime(0, 9, 40)));
+    EXPECT_EQ(sets[1].start, sets[2].start.addSecs(-20 - kLoggerSetGapSeconds));
+    EXPECT_EQ(sets[0].start, sets[1].start.addSecs(-20 - kLoggerSetGapSeconds));
+    // The same seed gives the same memory.
+    EXPECT_EQ(loggerMemory(makeLoggerSets(3, 4, config, end, 5)), loggerMemory(sets));
+    EXPECT_TRUE(makeLoggerSets(0, 4, config, end).isEmpty());
+    EXPECT_TRUE(makeLoggerSets(2, 0, config, end)[1].records.isEmpty());
+}
+
+TEST(MeterSimProgram, AnswersALoggerRequestWithItsSets) {
+    if (!QFileInfo::exists(meterSimPath())) GTEST_SKIP() << "meter-sim is not built";
+    QProcess p;
+    QString device, hint;
+    ASSERT_TRUE(startMeterSim(
+        p, {"--logger", "2", "--logger-records", "3", "--dump-rate", "0", "--channels", "1"},
+        &device, &hint))
+        << p.readAllStandardError().toStdString();
+    HostPort host(device);
+    ASSERT_TRUE(host.isOpen());
+    ASSERT_TRUE(host.write(loggerRequestFrame()));
+    const int size = 1 + 2 * (24 + 3 * 12) + 12;
+    const QByteArray got = host.read(size, 2000);
+    ASSERT_EQ(got.size(), size);
+    EXPECT_EQ(uint8_t(got.at(0)), kStartByte);
+    for (int set = 0; set < 2; ++set) {
+        const int at = 1 + set * 60;
+        EXPECT_EQ(uint8_t(got.at(at + 5)), kLoggerHeaderMark);
+        EXPECT_EQ(uint8_t(got.at(at + 2)) & 0x30, 0x00); // one channel
+        EXPECT_EQ(uint8_t(got.at(at + 3)), 0x05);        // 5 s
+    }
+    EXPECT_EQ(got.right(12), loggerEndRecord());
+    EXPECT_EQ(host.readFor(100), QByteArray());
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(3000));
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
+TEST(MeterSimProgram, LoggerMemoryIsEmptyByDefault) {
+    if (!QFileInfo::exists(meterSimPath())) GTEST_SKIP() << "meter-sim is not built";
+    QProcess p;
+    QString device, hint;
+    ASSERT_TRUE(startMeterSim(p, {}, &device, &hint));
+    HostPort host(device);
+    ASSERT_TRUE(host.write(loggerRequestFrame()));
+    EXPECT_EQ(host.read(13, 1000), char(kStartByte) + loggerEndRecord());
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(3000));
 }

@@ -181,8 +181,8 @@ TEST_F(MeterSimTest, ReceivedFramesAreLoggedInOrderAndNoiseIsSkipped) {
     ASSERT_TRUE(meter.waitForFrames(3, 1000));
     EXPECT_EQ(meter.receivedFrames(),
               (QList<QByteArray>{requestFrame(), answerFrame(), loggerRequestFrame()}));
-    // The logger request is logged but not answered yet; only the status reply came.
-    EXPECT_EQ(host->read(9, 500), statusReply(meter.config()));
+    // The status reply, then the logger dump (of an empty memory).
+    EXPECT_EQ(host->read(9 + 13, 500), statusReply(meter.config()) + meter.loggerDump());
 
     // A frame split over two writes is still one frame.
     meter.clearReceivedFrames();

@@ -124,6 +124,35 @@ std::optional<FaultChoice> parseFault(const QString& raw, QString* error) {
     return choice;
 }
 
+QList<LoggerSet> makeLoggerSets(int count, int records, const MeterConfig& config,
+                                const QDateTime& end, uint32_t seed) {
+    QList<LoggerSet> sets;
+    count = std::max(count, 0);
+    records = std::max(records, 0);
+    const int channels = channelsOf(config.status);
+    const qint64 length = qint64(records) * kLoggerSetSeconds;
+    const QDateTime last = end.addMSecs(-end.time().msec());
+    RandomWalk walk(seed);
+    for (int i = 0; i < count; ++i) {
+        LoggerSet set;
+        set.types = config.types;
+        set.status = config.status;
+        set.intervalMin = 0;
+        set.intervalSec = kLoggerSetSeconds;
+        const qint64 back =
+            qint64(count - i) * length + qint64(count - 1 - i) * kLoggerSetGapSeconds;
+        set.start = last.addSecs(-back);
+        for (int r = 0; r < records; ++r) {
+            Readings readings = walk.next();
+            for (int c = channels; c < 4; ++c)
+                readings[std::size_t(c)] = Reading::value(0);
+            set.records.append(readings);
+        }
+        sets.append(set);
+    }
+    return sets;
+}
+
 RandomWalk::RandomWalk(uint32_t seed)
     : random_(seed) {
     std::uniform_real_distribution<double> start(22.0, 24.0);

@@ -5,6 +5,8 @@
 
 #include "tools/metersim/metersim.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <array>
 #include <optional>
@@ -29,6 +31,15 @@ struct FaultChoice {
 };
 // none | silent | garbage | bad-end | cut | cut=N | short | disconnect | disconnect-after=N
 std::optional<FaultChoice> parseFault(const QString& text, QString* error = nullptr);
+
+// The logger memory of a meter that has recorded a few sessions: `count` sets of `records`
+// readings each, with the types and channel count (status) of `config`, every 5 s, in degrees
+// C, temperatures from RandomWalk(seed) (channels the status leaves out read 0). The sets follow
+// one another 10 minutes apart, and the last one ends at `end` (seconds cut off).
+QList<LoggerSet> makeLoggerSets(int count, int records, const MeterConfig& config,
+                                const QDateTime& end, uint32_t seed = 1);
+inline constexpr int kLoggerSetSeconds = 5;
+inline constexpr int kLoggerSetGapSeconds = 600;
 
 // Temperatures like those of probes lying on a bench: each channel wanders slowly (a few
 // hundredths of a degree per step) around its own room temperature near 22..24 degrees, pulled

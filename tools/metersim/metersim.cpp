@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace metersim {
@@ -147,6 +148,68 @@ QByteArray loggerRequestFrame() {
     return bytes({kStartByte, kCmdLoggerRequest, 0x10, kEndByte});
 }
 
+// ---- Logger memory ----
+
+std::array<uint8_t, 3> loggerValue(const Reading& reading) {
+    constexpr std::array<uint8_t, 3> plusOL{0xFF, 0x7F, 0xFF};
+    constexpr std::array<uint8_t, 3> minusOL{0xFF, 0xFF, 0xFF};
+    switch (reading.overload) {
+    case Overload::Positive:
+        return plusOL;
+    case Overload::Negative:
+        return minusOL;
+    case Overload::None:
+        break;
+    }
+    const double tenths = reading.celsius * 10.0;
+    if (std::isnan(tenths)) return plusOL;
+    // 32767 tenths is the largest magnitude; std::llround of an infinity is undefined, so the
+    // range test comes first.
+    if (!(std::fabs(tenths) < 32767.5)) return tenths < 0 ? minusOL : plusOL;
+    const long long t = std::llround(tenths);
+    const int magnitude = int(t < 0 ? -t : t);
+    const bool negative = t < 0;
+    return {uint8_t(magnitude & 0xFF), uint8_t((negative ? 0x80 : 0x00) | (magnitude >> 8)), 0x00};
+}
+
+QByteArray loggerHeader(const LoggerSet& set) {
+    const QDate d = set.start.date();
+    const QTime t = set.start.time();
+    QByteArray out =
+        bytes({typeByte(set.types[0], set.types[1]), typeByte(set.types[2], set.types[3]),
+               set.status, toBcd(set.intervalSec), toBcd(set.intervalMin), kLoggerHeaderMark,
+               typeByte(set.units[0], set.units[1]), typeByte(set.units[2], set.units[3]),
+               toBcd(t.second()), toBcd(t.minute()), toBcd(t.hour()), toBcd(d.day())});
+    out += bytes({toBcd(d.month()), toBcd(d.year() % 100)});
+    out += QByteArray(kLoggerRecordSize - 2, '\0');
+    return out;
+}
+
+QByteArray loggerReadingRecord(const Readings& r) {
+    const auto t1 = loggerValue(r[0]);
+    const auto t2 = loggerValue(r[1]);
+    const auto t3 = loggerValue(r[2]);
+    const auto t4 = loggerValue(r[3]);
+    // The extra byte sits after the value for T1 and T3, before it for T2 and T4.
+    return bytes(
+        {t1[0], t1[1], t1[2], t2[2], t2[0], t2[1], t3[0], t3[1], t3[2], t4[2], t4[0], t4[1]});
+}
+
+QByteArray loggerEndRecord() {
+    return QByteArray(kLoggerRecordSize, char(kLoggerEndByte));
+}
+
+QByteArray loggerMemory(const QList<LoggerSet>& sets) {
+    QByteArray out;
+    for (const LoggerSet& set : sets) {
+        out += loggerHeader(set);
+        for (const Readings& r : set.records)
+            out += loggerReadingRecord(r);
+    }
+    out += loggerEndRecord();
+    return out;
+}
+
 // ---- Host frame reader ----
 
 int HostFrameParser::frameLength(uint8_t command) {
@@ -259,6 +322,7 @@ bool MeterSim::start() {
         streaming_ = false;
         received_.clear();
         framesSent_ = 0;
+        dumpsSent_ = 0;
         framesSinceFault_ = 0;
     }
     stopRequested_ = false;
@@ -380,6 +444,42 @@ Readings MeterSim::readings() const {
 QByteArray MeterSim::currentReadingFrame() const {
     std::lock_guard lock(mutex_);
     return readingFrame(config_, readings_);
+}
+
+// -- logger memory --
+
+void MeterSim::setLoggerMemory(const QByteArray& memory) {
+    std::lock_guard lock(mutex_);
+    loggerMemory_ = memory;
+}
+
+void MeterSim::setLoggerSets(const QList<LoggerSet>& sets) {
+    setLoggerMemory(metersim::loggerMemory(sets));
+}
+
+QByteArray MeterSim::loggerMemory() const {
+    std::lock_guard lock(mutex_);
+    return loggerMemory_;
+}
+
+QByteArray MeterSim::loggerDump() const {
+    std::lock_guard lock(mutex_);
+    return char(kStartByte) + loggerMemory_;
+}
+
+void MeterSim::setDumpRate(int bytesPerSecond) {
+    std::lock_guard lock(mutex_);
+    dumpRate_ = std::max(bytesPerSecond, 0);
+}
+
+int MeterSim::dumpRate() const {
+    std::lock_guard lock(mutex_);
+    return dumpRate_;
+}
+
+int MeterSim::dumpsSent() const {
+    std::lock_guard lock(mutex_);
+    return dumpsSent_;
 }
 
 // -- behaviour --
@@ -524,18 +624,17 @@ bool MeterSim::writeAll(const QByteArray& data) {
     return true;
 }
 
-void MeterSim::sendFrame(const QByteArray& frame, bool isRequestAnswer) {
-    QByteArray out = frame;
+bool MeterSim::shapeFrame(QByteArray& out, bool isRequestAnswer) {
     {
         std::lock_guard lock(mutex_);
         switch (fault_) {
         case Fault::None:
             break;
         case Fault::Disconnect:
-            if (disconnectDue()) return; // the line is about to go: nothing more goes out
+            if (disconnectDue()) return false; // the line is about to go: nothing more goes out
             break;
         case Fault::Silent:
-            return;
+            return false;
         case Fault::Garbage: {
             // Never 0xAA: the noise must not look like the start of a frame.
             std::uniform_int_distribution<int> count(1, 8);
@@ -560,16 +659,53 @@ void MeterSim::sendFrame(const QByteArray& frame, bool isRequestAnswer) {
             break;
         }
     }
-    writeAll(out);
+    return true;
+}
+
+void MeterSim::countSent() {
     std::lock_guard lock(mutex_);
     ++framesSent_;
     ++framesSinceFault_;
     lastSentAt_ = SteadyClock::now();
 }
 
+void MeterSim::sendFrame(const QByteArray& frame, bool isRequestAnswer) {
+    QByteArray out = frame;
+    if (!shapeFrame(out, isRequestAnswer)) return;
+    writeAll(out);
+    countSent();
+}
+
+void MeterSim::sendDump(const QByteArray& dump) {
+    QByteArray out = dump;
+    if (!shapeFrame(out, false)) return;
+    const int rate = dumpRate();
+    // Paced in slices of about 20 ms; unpaced in pieces the pty takes without a long block, so
+    // a stop is noticed between them.
+    const qsizetype slice = rate > 0 ? std::max(1, rate / 50) : 1024;
+    auto due = SteadyClock::now();
+    for (qsizetype done = 0; done < out.size(); done += slice) {
+        if (rate > 0 && done > 0) {
+            due += std::chrono::microseconds(slice * 1000000 / rate);
+            while (!stopRequested_ && SteadyClock::now() < due)
+                std::this_thread::sleep_for(std::min<SteadyClock::duration>(
+                    due - SteadyClock::now(), std::chrono::milliseconds(20)));
+        }
+        // A host that stopped reading (or went away) ends the dump where it stands.
+        if (stopRequested_ || !writeAll(out.mid(done, slice))) {
+            countSent();
+            return;
+        }
+    }
+    countSent();
+    std::lock_guard lock(mutex_);
+    ++dumpsSent_;
+}
+
 void MeterSim::handleHostFrame(const QByteArray& frame) {
     const uint8_t command = at(frame, 1);
     QByteArray reply;
+    QByteArray dump;
     bool isRequestAnswer = false;
     {
         std::lock_guard lock(mutex_);
@@ -607,14 +743,14 @@ void MeterSim::handleHostFrame(const QByteArray& frame) {
             break;
         }
         case kCmdLoggerRequest:
-            // The logger dump goes here: answer with 0xAA and the 12-byte records of the
-            // logger memory. Until it exists the request is only logged.
+            dump = char(kStartByte) + loggerMemory_;
             break;
         default:
             break;
         }
     }
     if (!reply.isEmpty()) sendFrame(reply, isRequestAnswer);
+    if (!dump.isEmpty()) sendDump(dump);
 }
 
 void MeterSim::serve() {

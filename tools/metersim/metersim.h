@@ -15,10 +15,12 @@
 //   from the meter: status reply  AA B2 01 t12 t34 status ss mm AB
 //                   reading frame AA B1 01 t12 t34 status ss mm r1 r2 r3 r4 AB (4 bytes each)
 //                   acknowledge   AA BB 01 00 AB
+//                   logger dump   AA, then the logger memory in 12-byte records (see below)
 // t12 holds T1's type index in bits 3-0 and T2's in bits 7-4 (t34 likewise for T3/T4); ss and
 // mm are the meter's recording interval (seconds, minutes) as two BCD digits each.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <array>
@@ -115,6 +117,51 @@ QByteArray answerFrame();
 QByteArray configurationFrame(const Types& types, uint8_t statusFill, int sec, int min);
 QByteArray loggerRequestFrame();
 
+// ---- Logger memory (pure) ----
+//
+// What the meter has recorded on its own, sent whole in answer to a logger request: one byte
+// 0xAA, then records of 12 bytes (bytes counted from 0). Byte 5 tells a record's kind.
+//   set header, first record:  t12 t34 status ss mm C1 u12 u34 sec min hour day
+//   set header, second record: month year, then ten 00 bytes
+//   reading record:            T1lo T1hi T1x T2x T2lo T2hi T3lo T3hi T3x T4x T4lo T4hi
+//   end of the memory:         twelve AB bytes
+// t12/t34 and status as in the frames; ss mm the recording interval and sec..year the start
+// (two BCD digits each, year within 2000..2099); u12 holds T1's unit index in bits 3-0 and
+// T2's in bits 7-4 (u34 likewise), 0 C, 1 F, 2 K. A channel value is sign (bit 7 of the high
+// byte) and magnitude in tenths of the channel's unit, up to 3276.7; low FF, high 7F, extra FF
+// is +OL and all three FF is -OL; the extra byte is 00 otherwise. Byte 5 of a reading record is
+// T2's high byte: a T2 value from -1126.3 to -1100.8 or from -1689.5 to -1664.0 would put AB or
+// C1 there and end or split the memory; no thermocouple reads that cold.
+inline constexpr int kLoggerRecordSize = 12;
+inline constexpr uint8_t kLoggerHeaderMark = 0xC1;
+inline constexpr uint8_t kLoggerEndByte = 0xAB;
+
+enum UnitIndex : uint8_t { UnitC = 0, UnitF, UnitK };
+using Units = std::array<uint8_t, 4>; // T1..T4; only the low nibble goes into the memory
+
+// One recorded set. Reading values are in the unit of their channel, not always Celsius.
+struct LoggerSet {
+    Types types{TypeK, TypeK, TypeK, TypeK};
+    uint8_t status = 0x36; // bits 5-4: channels - 1, as in MeterConfig
+    Units units{UnitC, UnitC, UnitC, UnitC};
+    int intervalMin = 0; // clamped to 0..99 when encoded
+    int intervalSec = 1;
+    // The start; seconds are whole, the year is written as its last two digits.
+    QDateTime start = QDateTime(QDate(2024, 6, 7), QTime(15, 30, 12));
+    QList<Readings> records;
+    bool operator==(const LoggerSet&) const = default;
+};
+
+// The three bytes low, high, extra of one channel value. Rounded to tenths; magnitudes beyond
+// 3276.7 and infinities are overloads of their sign, NaN is +OL.
+std::array<uint8_t, 3> loggerValue(const Reading& reading);
+QByteArray loggerHeader(const LoggerSet& set);            // 24 bytes
+QByteArray loggerReadingRecord(const Readings& readings); // 12 bytes
+QByteArray loggerEndRecord();                             // twelve AB bytes
+// Every set (header and readings) followed by the end record: the memory a meter with these
+// sets sends after its 0xAA.
+QByteArray loggerMemory(const QList<LoggerSet>& sets);
+
 // ---- Host frame reader (pure) ----
 
 // Splits the byte stream from the host into frames. Bytes before a 0xAA are skipped; a 0xAA
@@ -141,7 +188,8 @@ private:
 // ---- The simulated meter ----
 
 // Misbehaviour on request. Faults shape only what the meter sends on its own; sendRaw()
-// always goes out unchanged.
+// always goes out unchanged. A logger dump counts as one frame: Garbage puts noise before its
+// 0xAA, BadEndByte spoils its last byte, CutFrame sends only its first cutLength() bytes.
 enum class Fault {
     None,
     Silent,      // sends nothing at all (host frames are still read and logged)
@@ -168,7 +216,8 @@ enum class RequestAnswer { StatusReply, ReadingFrame };
 //   told to ignore them; answers with an acknowledge frame and starts streaming. Byte 5 is
 //   ignored: the status byte describes the meter's hardware and the host cannot change it.
 //   Type nibbles are taken as sent, also above the highest type index.
-// - Logger request frame: logged, not answered yet (the logger dump is not simulated).
+// - Logger request frame: answered with 0xAA and the logger memory, all of it in one go (paced
+//   by setDumpRate). While it goes out no reading frame is sent; the cycle goes on afterwards.
 // - Streaming: one reading frame every frameIntervalMs(), the first one interval after
 //   streaming starts. A new answer or configuration frame keeps the running cycle.
 // - While no host has the device open (after a host closed it) frames are not sent: they would
@@ -209,6 +258,19 @@ public:
     // The reading frame the meter would send now (without faults).
     QByteArray currentReadingFrame() const;
 
+    // The logger memory: the bytes sent after the 0xAA of a logger dump, exactly as given (a
+    // memory without its end record makes a cut dump). Default: no sets, only the end record.
+    void setLoggerMemory(const QByteArray& memory);
+    void setLoggerSets(const QList<LoggerSet>& sets); // setLoggerMemory(loggerMemory(sets))
+    QByteArray loggerMemory() const;
+    // The whole answer to a logger request: 0xAA and the memory (without faults).
+    QByteArray loggerDump() const;
+    // How fast a dump goes out, in bytes per second; 0 (the default) as fast as the line takes
+    // it. A real meter's 9600-baud line carries 960.
+    void setDumpRate(int bytesPerSecond);
+    int dumpRate() const;
+    int dumpsSent() const; // logger dumps sent completely since start()
+
     // Behaviour.
     void setFrameIntervalMs(int ms); // at least 1; default 1000
     int frameIntervalMs() const;
@@ -235,7 +297,8 @@ public:
     void clearReceivedFrames();
     // True as soon as at least count frames are in the log; false after timeoutMs.
     bool waitForFrames(int count, int timeoutMs) const;
-    int framesSent() const; // frames the meter has written (with faults applied) since start()
+    // Frames the meter has written (with faults applied) since start(); a logger dump is one.
+    int framesSent() const;
 
 private:
     using SteadyClock = std::chrono::steady_clock;
@@ -243,7 +306,11 @@ private:
     void serve();
     void wake();
     void handleHostFrame(const QByteArray& frame);
+    // Applies the fault; false when nothing is to go out.
+    bool shapeFrame(QByteArray& out, bool isRequestAnswer);
+    void countSent();
     void sendFrame(const QByteArray& frame, bool isRequestAnswer = false);
+    void sendDump(const QByteArray& dump);
     bool writeAll(const QByteArray& bytes);
     void closeMaster();
     bool disconnectDue() const; // with mutex_ held
@@ -267,6 +334,9 @@ private:
     std::mt19937 random_{1};
     QList<QByteArray> received_;
     int framesSent_ = 0;
+    QByteArray loggerMemory_ = loggerEndRecord();
+    int dumpRate_ = 0;
+    int dumpsSent_ = 0;
     QString devicePath_;
     QString error_;
 

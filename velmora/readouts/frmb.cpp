@@ -12,6 +12,13 @@
 namespace velmora {
 
 namespace {
+// frmB's own scale across; FrmB_2 measures in twips.
+constexpr double kTwipsPerUnit = 1.003584;
+constexpr double kDesignTwipsWidth = 3825;
+constexpr double kDesignHeight = 630;
+// The design width in frmB's units, which both panels take as their first reference.
+constexpr float kReferenceWidth = 3811.339f;
+
 QFont designFont(const QString& family, double points, bool bold) {
     QFont f(family);
     f.setStyleHint(QFont::SansSerif);
@@ -27,9 +34,10 @@ frmB::frmB(int pair, QMdiArea* panelArea)
     setCaption(pair == 0 ? QStringLiteral("T1-T2 Reading") : QStringLiteral("T3-T4 Reading"));
     setToolWindow();
     QWidget* c = client();
-    // The twins differ by a few twips in their display areas.
-    const double areaWidth = pair == 0 ? 1746 : 1740;
-    const double rowWidth = pair == 0 ? 2082 : 2075;
+    // Both twins have the same design numbers, but frmB reads them in its own units across, so
+    // its display area and rows are a few twips wider.
+    const double areaWidth = 1740 * scaleX();
+    const double rowWidth = 2075 * scaleX();
 
     Picture2 = new ColourBox(c, 0x00FFFFFF);
     Picture2->setObjectName(QStringLiteral("Picture2"));
@@ -73,7 +81,13 @@ frmB::frmB(int pair, QMdiArea* panelArea)
         Text1[size_t(i)]->Move(1150, 15, 780, rowHeight[i] - 30);
         Text1[size_t(i)]->onRightClick = [this, i] { Text1_MouseDown(i, 2, 0, 0, 0); };
     }
-    Move(0, 0, 3825, 630);
+    // The design client area of 3825 x 630 twips inside the small title bar and the border.
+    Move(0, 0, kDesignTwipsWidth + 2 * kBorderTwips,
+         kDesignHeight + captionTwips() + 2 * kBorderTwips);
+}
+
+double frmB::scaleX() const {
+    return m_pair == 0 ? kTwipsPerUnit : 1.0;
 }
 
 void frmB::Form_Load() {
@@ -87,6 +101,9 @@ void frmB::Form_Load() {
     Label1->setForeColor(options.Picture12->BackColor());
     Label1->setBackColor(options.Picture13->BackColor());
     Picture2->setBackColor(options.Picture13->BackColor());
+    // Last: from now on every change of size lays the controls out again.
+    last_w = kReferenceWidth;
+    last_h = float(kDesignHeight);
 }
 
 void frmB::Form_QueryUnload(int& cancel, int unloadMode) {

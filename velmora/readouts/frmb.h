@@ -3,6 +3,7 @@
 // A difference panel: T1-T2 (frmB) or T3-T4 (FrmB_2).
 
 #include "platform/controls.h"
+#include "platform/relayout.h"
 #include "platform/vbform.h"
 #include "velmora/settings/colour_box.h"
 
@@ -29,6 +30,17 @@ public:
     std::array<ColourBox*, 3> Picture1{};
     std::array<plat::VbLabel*, 3> Label2{};
 
+    // Reference client size of the re-layout in the panel's units; 0 until the load has
+    // finished. Both panels start from the same reference, though only frmB measures in units
+    // of 1.003584 twips across and FrmB_2 in twips.
+    float last_w = 0;
+    float last_h = 0;
+    // Twips per horizontal unit of the panel's own scale.
+    double scaleX() const;
+    // Scales the panel's controls from the reference to the panel's present client size
+    // (panel_layout.cpp). Only the panel's own resize handler calls it, with the panel itself.
+    static void resize_panel(frmB& form);
+
     // A mouse button on value box `index`: the right one (2) shows the main window's blank menu
     // instead of the box's edit menu.
     void Text1_MouseDown(int index, int button, int shift, float x, float y);
@@ -36,6 +48,8 @@ public:
 protected:
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
+    // Nothing while the reading window is minimized; otherwise resize_panel.
+    void Form_Resize() override;
 
 private:
     int m_pair;

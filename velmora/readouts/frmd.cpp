@@ -28,16 +28,38 @@ QFont designFont(const QString& family, double points, bool bold) {
     return f;
 }
 
-// The small framed groups at the right of a channel panel: caption, value box and, where the
-// value can be stepped, an arrow pair at the right end.
-struct Group {
+// The rows of small boxes at the right of a channel panel (twips in the panel's client of
+// 3825 x 855): a caption (or the Limit or Rel button) at the row's left edge, the value box
+// right after it, and where the value can be stepped the arrow pair flush with the right edge.
+// Neighbouring rows leave a pixel between them, and the right column a pixel before the
+// panel's edge, so that rounding to pixels never cuts a row.
+struct Row {
     double left, top, width;
     const char* caption; // nullptr: no caption label
     const char* tag;
-    double captionWidth;
+    double leading; // width of the caption or button at the left
+    int box;        // Text1 index, -1 none
+    int arrows;     // Command1/Command2/Frame1 index, -1 none
 };
-constexpr double kRowHeight = 225;
-constexpr double kArrowWidth = 150;
+constexpr double kDesignWidth = 3825;
+constexpr double kDesignHeight = 855;
+constexpr double kRowHeight = 200;
+constexpr std::array<Row, 7> kRows = {{
+    {1740, 0, 1020, "AVG", "1160", 420, 0, -1},
+    {1740, 215, 2070, "Type", "1162", 420, 1, 1},
+    {2775, 0, 1035, "Unit", "1161", 420, 2, 0},
+    {1740, 430, 690, nullptr, nullptr, 690, -1, -1},
+    {2445, 430, 1365, nullptr, nullptr, 500, 4, 2},
+    {1740, 645, 960, "Hi", "1165", 210, 5, 3},
+    {2715, 645, 1095, "Low", "1166", 330, 3, 4},
+}};
+// The arrow frames, and the arrows in them, as the short arrangement of the re-layout places
+// them: the frame taller than its row and centred on it.
+constexpr double kFrameWidth = 200;
+constexpr double kFrameHeight = 270;
+constexpr double kArrowWidth = 245;
+constexpr double kArrowHeight = 135;
+constexpr double kDownArrowTop = 120;
 } // namespace
 
 FrmD::FrmD(int channel, QMdiArea* panelArea)
@@ -83,101 +105,89 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
         indicator->setVisible_(false);
     }
 
-    // The substitute of the design's narrow sans serif is wider; a condensed face keeps the
-    // limits readable in their small boxes.
+    // The substitute of the design's narrow sans serif is wider; condensed faces keep a whole
+    // range end ("1372.0", "-200.0") inside the limit boxes beside their arrow frames, and the
+    // captions inside theirs.
     QFont values = small;
     values.setBold(false);
-    values.setStretch(QFont::SemiCondensed);
+    values.setStretch(QFont::Condensed);
     static const char* design[6] = {"--", "", "", "0", "0", "0"};
-    for (int i = 0; i < 6; ++i) {
-        Text1[i] = new plat::VbTextBox(c, QString::fromLatin1(design[i]));
-        Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        Text1[i]->setFrame(false);
-        Text1[i]->setTextMargins(0, 0, 0, 0);
-        Text1[i]->setFont(values);
-        Text1[i]->setAlignment(i <= 2 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+    QFont captions = small;
+    captions.setStretch(QFont::SemiCondensed);
+
+    // Rows: each a picture box with its caption or button, its value box and its arrow pair.
+    for (size_t r = 0; r < kRows.size(); ++r) {
+        const Row& row = kRows[r];
+        auto* pic = new ColourBox(c, kWindowColour);
+        pic->setObjectName(QStringLiteral("Picture1_%1").arg(r));
+        pic->setFrameStyle(QFrame::NoFrame);
+        pic->Move(row.left, row.top, row.width, kRowHeight);
+        Picture1[r] = pic;
+        if (row.caption) {
+            auto* caption = new plat::VbLabel(pic, QString::fromLatin1(row.caption));
+            caption->setObjectName(QStringLiteral("Label2_%1").arg(r));
+            caption->setTag(QString::fromLatin1(row.tag));
+            caption->setFont(captions);
+            caption->setBackColor(0x00C0C0C0);
+            caption->setAlignment(Qt::AlignCenter);
+            caption->Move(0, 0, row.leading, kRowHeight);
+            Label2[r] = caption;
+        } else {
+            const bool limit = r == 3;
+            auto* button = new plat::VbCommandButton(pic, limit ? QStringLiteral("Limit")
+                                                                : QStringLiteral("Rel"));
+            button->setObjectName(limit ? QStringLiteral("Command11")
+                                        : QStringLiteral("Command12"));
+            button->setTag(limit ? QStringLiteral("1163") : QStringLiteral("1164"));
+            button->setFont(small);
+            button->setFlat(false);
+            button->Move(0, 0, row.leading, kRowHeight);
+            (limit ? Command11 : Command12) = button;
+        }
+        double right = row.width;
+        if (row.arrows >= 0) {
+            const auto a = size_t(row.arrows);
+            right -= kFrameWidth;
+            auto* frame = new plat::VbFrame(pic);
+            frame->setObjectName(QStringLiteral("Frame1_%1").arg(a));
+            frame->setBorderStyle(0);
+            frame->Move(right, (kRowHeight - kFrameHeight) / 2, kFrameWidth, kFrameHeight);
+            Frame1[a] = frame;
+            Command2[a] = new plat::VbCommandButton(frame, QStringLiteral("\u25BE"));
+            Command2[a]->setObjectName(QStringLiteral("Command2_%1").arg(a));
+            Command2[a]->Move(0, kDownArrowTop, kArrowWidth, kArrowHeight);
+            // The up arrow lies over the down arrow where the two overlap, so that each shows
+            // as much of itself inside the row.
+            Command1[a] = new plat::VbCommandButton(frame, QStringLiteral("\u25B4"));
+            Command1[a]->setObjectName(QStringLiteral("Command1_%1").arg(a));
+            Command1[a]->Move(0, 0, kArrowWidth, kArrowHeight);
+            for (plat::VbCommandButton* b : {Command1[a], Command2[a]}) {
+                b->setFont(designFont(QStringLiteral("DejaVu Sans"), 5.5, false));
+                b->setStyleSheet(QStringLiteral("padding: 0px; margin: 0px;"));
+            }
+        }
+        if (row.box >= 0) {
+            const int i = row.box;
+            auto* box = new plat::VbTextBox(pic, QString::fromLatin1(design[i]));
+            box->setObjectName(QStringLiteral("Text1_%1").arg(i));
+            box->setFrame(false);
+            box->setTextMargins(0, 0, 0, 0);
+            box->setFont(values);
+            box->setAlignment(i <= 2 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+            box->setLocked(i <= 2);
+            box->Move(row.leading, 0, right - row.leading, kRowHeight);
+            Text1[size_t(i)] = box;
+        }
     }
-    Text1[0]->setLocked(true);
-    Text1[1]->setLocked(true);
-    Text1[2]->setLocked(true);
     // The average's state, below the visible area.
     Text8 = new plat::VbTextBox(c);
     Text8->setVisible_(false);
     Text3 = new plat::VbTextBox(c);
     Text3->setVisible_(false);
-    Command11 = new plat::VbCommandButton(c, QStringLiteral("Limit"));
-    Command11->setObjectName(QStringLiteral("Command11"));
-    Command11->setTag(QStringLiteral("1163"));
-    Command12 = new plat::VbCommandButton(c, QStringLiteral("Rel"));
-    Command12->setObjectName(QStringLiteral("Command12"));
-    Command12->setTag(QStringLiteral("1164"));
-    for (plat::VbCommandButton* b : {Command11, Command12}) {
-        b->setFont(small);
-        b->setFlat(false);
-    }
-    for (int i = 0; i < 5; ++i) {
-        Command1[i] = new plat::VbCommandButton(c, QStringLiteral("\u25B4"));
-        Command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        Command2[i] = new plat::VbCommandButton(c, QStringLiteral("\u25BE"));
-        Command2[i]->setObjectName(QStringLiteral("Command2_%1").arg(i));
-        for (plat::VbCommandButton* b : {Command1[i], Command2[i]}) {
-            b->setFont(designFont(QStringLiteral("DejaVu Sans"), 5.5, false));
-            b->setStyleSheet(QStringLiteral("padding: 0px; margin: 0px;"));
-        }
-    }
-
-    // Groups: AVG, Unit, Type, Limit, Rel, Hi, Low, with the box and arrows each one holds.
-    // The short Hi and Low captions leave their boxes room for a whole range end ("1372.0").
-    const Group groups[7] = {
-        {1740, 0, 1030, "AVG", "1160", 420},    {2760, 0, 1065, "Unit", "1161", 420},
-        {1740, 215, 2085, "Type", "1162", 420}, {1740, 420, 700, nullptr, nullptr, 0},
-        {2430, 420, 1395, nullptr, nullptr, 0}, {1740, 630, 990, "Hi", "1165", 210},
-        {2715, 630, 1110, "Low", "1166", 330},
-    };
-    const int boxOf[7] = {0, 2, 1, -1, 4, 5, 3};
-    const int arrowsOf[7] = {-1, 0, 1, -1, 2, 3, 4};
-    for (int g = 0; g < 7; ++g) {
-        const Group& grp = groups[g];
-        auto* frame = new ColourBox(c, kWindowColour);
-        frame->setObjectName(QStringLiteral("Picture1_%1").arg(g));
-        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-        frame->Move(grp.left, grp.top, grp.width, kRowHeight);
-        frame->lower();
-        Picture1[size_t(g)] = frame;
-        double x = grp.left + 15;
-        double right = grp.left + grp.width - 15;
-        if (grp.caption) {
-            auto* caption = new plat::VbLabel(c, QString::fromLatin1(grp.caption));
-            caption->setObjectName(QStringLiteral("Label2_%1").arg(g));
-            caption->setTag(QString::fromLatin1(grp.tag));
-            caption->setFont(small);
-            caption->setBackColor(0x00C0C0C0);
-            caption->setAlignment(Qt::AlignCenter);
-            caption->Move(x, grp.top + 15, grp.captionWidth, kRowHeight - 30);
-            Label2[size_t(g)] = caption;
-            x += grp.captionWidth + 15;
-        }
-        if (g == 3) {
-            Command11->Move(grp.left, grp.top, grp.width, kRowHeight);
-            continue;
-        }
-        if (g == 4) {
-            Command12->Move(x - 15, grp.top, 500, kRowHeight);
-            x += 500;
-        }
-        if (arrowsOf[g] >= 0) {
-            const int a = arrowsOf[g];
-            right -= kArrowWidth;
-            Command1[size_t(a)]->Move(right, grp.top + 15, kArrowWidth, (kRowHeight - 30) / 2);
-            Command2[size_t(a)]->Move(right, grp.top + kRowHeight / 2, kArrowWidth,
-                                      (kRowHeight - 30) / 2);
-            right -= 15;
-        }
-        Text1[size_t(boxOf[g])]->Move(x, grp.top + 15, right - x, kRowHeight - 30);
-    }
     Text8->Move(1740, 1200, 600, 285);
     Text3->Move(2400, 1200, 600, 285);
-    Move(0, 0, 3825, 855);
+    // The design client area of 3825 x 855 twips inside the small title bar and the border.
+    Move(0, 0, kDesignWidth + 2 * kBorderTwips, kDesignHeight + captionTwips() + 2 * kBorderTwips);
     wireHandlers();
 }
 
@@ -230,6 +240,9 @@ void FrmD::Form_Load() {
     setModeButtonBack(0, kGrey);
     setModeButtonBack(1, kGrey);
     Module1.alarm[m_channel] = kFalse;
+    // Last: from now on every change of size lays the controls out again.
+    last_w = float(kDesignWidth);
+    last_h = float(kDesignHeight);
 }
 
 void FrmD::Form_QueryUnload(int& cancel, int unloadMode) {

@@ -3,6 +3,7 @@
 // A channel panel (T1..T4): the big reading and its small boxes.
 
 #include "platform/controls.h"
+#include "platform/relayout.h"
 #include "platform/vbform.h"
 #include "velmora/settings/colour_box.h"
 
@@ -28,8 +29,9 @@ public:
     plat::VbLabel* Label7 = nullptr;
     // The display area behind the reading and its indicators (the options window colours it).
     ColourBox* Picture2 = nullptr;
-    // The small framed groups at the right (AVG, Unit, Type, Limit, Rel, Hi, Low) and their
-    // captions (none for Limit and Rel, whose buttons name them).
+    // The rows of small boxes at the right, each a picture box holding its caption, value box
+    // and arrow pair: 0 AVG, 1 Type, 2 Unit, 3 Limit, 4 Rel, 5 Hi, 6 Low. Captions by the same
+    // index (none for Limit and Rel, whose buttons name them).
     std::array<ColourBox*, 7> Picture1{};
     std::array<plat::VbLabel*, 7> Label2{};
     // 0 AVG, 1 Type, 2 unit, 3 Low, 4 Rel, 5 Hi.
@@ -43,6 +45,16 @@ public:
     // Arrow buttons, up (Command1) and down (Command2): 0 unit, 1 type, 2 Rel, 3 Hi, 4 Low.
     std::array<plat::VbCommandButton*, 5> Command1{};
     std::array<plat::VbCommandButton*, 5> Command2{};
+    // The borderless frame of each arrow pair (same index), at the right end of its row.
+    std::array<plat::VbFrame*, 5> Frame1{};
+
+    // Reference client size of the re-layout (twips); 0 until the load has finished.
+    float last_w = 0;
+    float last_h = 0;
+    // Scales the panel's controls from the reference to the panel's present client size and
+    // applies the fixed rules of the rows (panel_layout.cpp). Only the panel's own resize
+    // handler calls it, with the panel itself.
+    static void resize_panel(FrmD& form);
 
     // Shows the channel's type letter and resets its range and limits (frmd_type.cpp).
     void settype();
@@ -90,6 +102,8 @@ public:
 protected:
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
+    // Nothing while the reading window is minimized; otherwise resize_panel.
+    void Form_Resize() override;
 
 private:
     void wireHandlers();

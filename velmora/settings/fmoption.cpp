@@ -711,11 +711,19 @@ void fmOption::redrawGraphs() {
     // redrawn whether shown or not; with data only a shown graph runs its Review.
     const bool empty = tableFirstCellEmpty();
     GraphWindow* graphs[2] = {&*forms::frmgraph2, &*forms::frmGraph};
+    // ---- graph area: the graphs take the title font first ----
     for (GraphWindow* graph : graphs) {
-        if (empty)
+        graph->Picture1->setFontName(Combo3[0]->Text());
+        graph->Picture1->setFontSize(vb::Val(Combo3[1]->Text()));
+    }
+    // ---- end of graph area ----
+    for (GraphWindow* graph : graphs) {
+        if (empty) {
             graph->RE_display();
-        else if (graph->Visible())
+            graph->data(); // graph area: draws nothing on an empty table
+        } else if (graph->Visible()) {
             graph->Command2_Click();
+        }
     }
 }
 

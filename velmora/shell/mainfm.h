@@ -152,6 +152,10 @@ public:
     void com_search_mode1();
     // Link set-up from the meter's first reply.
     void Interval_rec();
+    // Logger download (velmora/link/logger_download.cpp): receives the logger memory after
+    // Download's port search has linked the meter, and ends a download on every way out.
+    void mode1_receive();
+    void end_download();
     // Measuring range of channel T1..T4 in its unit.
     void SE_TYPT1();
     void SE_TYPT2();

@@ -50,7 +50,9 @@ bool wideTable() {
 }
 
 void redrawRealTimeGraph() {
-    forms::frmGraph->RE_display();
+    frmGraph& g = *forms::frmGraph;
+    g.RE_display();
+    g.data();
 }
 
 } // namespace
@@ -165,6 +167,7 @@ void MainFm::Form_Resize() {
     if (frmGraph* g = forms::frmGraph.peek()) {
         lay(g, {0, 0, W - kReadingColumn * w, kGraphHeight * h}, false);
         g->RE_display();
+        if (g->Visible()) g->data();
     }
     lay(forms::frmgraph2.peek(), {0, 0, W, kGraphHeight * h}, false);
 }

@@ -1,5 +1,7 @@
 #include "velmora/table/fmgrid.h"
 
+#include "platform/relayout.h"
+
 #include "velmora/settings/colour_box.h"
 
 #include "platform/vbfmt.h"
@@ -22,6 +24,13 @@ constexpr double kReadingColumn = 4040;   // at the main window's design width 1
 constexpr double kTwipsPerUnit = 0.8637492;
 constexpr float kDesignUnits = 8874.104f;
 constexpr double kPanelUnits = 2330; // the left panel, and the grid's left edge
+// The left panel, in twips: the list title, the four max/min rows and the search row, whose
+// heights together leave the rest of the panel to the list.
+constexpr double kTitleHeight = 200;
+constexpr double kRowHeight = 285;
+constexpr double kSearchRowHeight = 255;
+constexpr double kRowsHeight = 1425;
+constexpr double kPanelFontSize = 8;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kHighlight = 0x8000000D; // system highlight colour
 constexpr uint32_t kChannelBack = 0xFFFF80;
@@ -213,14 +222,22 @@ void FmGrid::msfl_set() {
     grid.setCol(0);
 }
 
+QSizeF FmGrid::clientTwips() const {
+    // The form's own size is that of its normal state, which it keeps for a restore.
+    if (WindowState() == plat::vbMaximized && client()->isVisible())
+        return {plat::pxToTwips(client()->width()), plat::pxToTwips(client()->height())};
+    return {ScaleWidth(), ScaleHeight()};
+}
+
 void FmGrid::place_grid() {
-    const double inner = ScaleWidth();
+    const QSizeF client = clientTwips();
+    const double inner = client.width();
     col_ratio = float(inner / kTwipsPerUnit) / kDesignUnits;
     if (!std::isfinite(col_ratio) || col_ratio < 0) col_ratio = 0;
     // The panel takes its share of the width, and the grid the rest, to the window's edges.
     const double panel = kPanelUnits * double(col_ratio) * kTwipsPerUnit;
-    plat::moveTwips(Picture2, 0, 0, panel, std::max(0.0, ScaleHeight()));
-    MSFlexGrid1->Move(panel, 0, std::max(0.0, inner - panel), std::max(0.0, ScaleHeight()));
+    plat::moveTwips(Picture2, 0, 0, panel, std::max(0.0, client.height()));
+    MSFlexGrid1->Move(panel, 0, std::max(0.0, inner - panel), std::max(0.0, client.height()));
     const std::array<int, 10> widths = grid_col_widths(col_ratio);
     for (int c = 0; c < 10 && c < MSFlexGrid1->Cols(); ++c)
         MSFlexGrid1->setColWidth(c, widths[size_t(c)]);
@@ -242,9 +259,78 @@ void FmGrid::Form_Resize() {
     if (WindowState() == plat::vbMinimized || !forms::MainFm.isLoaded()) return;
     const MainFm& main = *forms::MainFm;
     if (main.WindowState() == plat::vbMinimized) return;
-    double top = kGraphAreaHeight * main.Height() / 8850.0;
-    Move(Left(), Top(), modeWidth(), main.ScaleHeight() - top);
-    place_grid();
+    ResizeAll(*this);
+}
+
+std::vector<QWidget*> FmGrid::outOfSightHolders() const {
+    std::vector<QWidget*> holders(Label7.begin(), Label7.end());
+    for (const auto* labels : {&Label9, &Label10, &Label11, &Label12})
+        holders.insert(holders.end(), labels->begin(), labels->end());
+    for (const auto* boxes : {&Text3, &Text4, &Text5, &Text6})
+        holders.insert(holders.end(), boxes->begin(), boxes->end());
+    return holders;
+}
+
+void FmGrid::ResizeAll(FmGrid& form) {
+    const MainFm& main = *forms::MainFm;
+    form.h_ratio = float(main.Height() / 8850.0);
+    form.w_ratio = float(main.Width() / 12000.0);
+    // The user cannot size the window in its normal state: the main window decides. Writing
+    // the size runs this handler again from inside, which the form's re-entry guard skips;
+    // the rest of this pass sees the new size.
+    if (form.WindowState() == plat::vbNormal)
+        form.Move(form.Left(), form.Top(), form.modeWidth(),
+                  main.ScaleHeight() - kGraphAreaHeight * double(form.h_ratio));
+
+    // The panel, the grid and its columns for the client width.
+    form.place_grid();
+    const double r = double(form.col_ratio);
+    fmOption& options = *forms::fmOption;
+    // The table font as chosen, not widened with the window as the grid set-up does.
+    form.MSFlexGrid1->setFontSize(vb::Val(options.Combo2[1]->Text()));
+    form.MSFlexGrid1->setFontName(options.Combo2[0]->Text());
+
+    // Inside the left panel everything measures in twips; widths follow col_ratio.
+    const auto place = [](QWidget* w, double left, double top, double width, double height) {
+        plat::moveTwips(w, left, top, width, height);
+        plat::setFontSizeOf(w, kPanelFontSize);
+    };
+    place(form.Label6, 0, 0, 2150 * r, kTitleHeight);
+    // The list takes what the title and the five rows leave. A window too low for the rows
+    // gets an empty list rather than a negative height, which would keep the old one.
+    const double listHeight =
+        std::max(0.0, plat::heightTwips(form.Picture2) - kTitleHeight - kRowsHeight);
+    place(form.List1, 0, kTitleHeight, 1980 * r, listHeight);
+    for (size_t i = 0; i < 4; ++i) {
+        plat::moveTwips(form.Picture1[i], 0, plat::topTwips(form.Picture1[i]), 1980 * r,
+                        kRowHeight);
+        place(form.Label1[i], 0, 0, 260 * r, 260);
+        place(form.Label2[i], 260 * r, 10, 380 * r, 235);
+        place(form.Label3[i], 1110 * r, 10, 380 * r, 235);
+        place(form.Label20[i], 630 * r, 10, 460 * r, 240);
+        place(form.Label21[i], 1500 * r, 10, 440 * r, 240);
+    }
+    // The four max/min rows and the search row stacked under the list.
+    const double firstRow = plat::heightTwips(form.List1) + plat::heightTwips(form.Label6);
+    for (size_t k = 0; k < 5; ++k)
+        plat::moveTwips(form.Picture1[k], plat::leftTwips(form.Picture1[k]),
+                        firstRow + double(k) * plat::heightTwips(form.Picture1[0]),
+                        plat::widthTwips(form.Picture1[k]), plat::heightTwips(form.Picture1[k]));
+    plat::moveTwips(form.Picture1[4], 0, plat::topTwips(form.Picture1[4]), 1980 * r,
+                    kSearchRowHeight);
+    place(form.Label4, 0, -10, 660 * r, 255);
+    place(form.Text1, 680 * r, 20, 800 * r, 285);
+
+    // Out of sight to the right of the client area, whatever its width.
+    const std::vector<QWidget*> holders = form.outOfSightHolders();
+    if (form.m_holderLeft.size() != holders.size()) {
+        form.m_holderLeft.clear();
+        for (const QWidget* w : holders)
+            form.m_holderLeft.push_back(plat::leftTwips(w));
+    }
+    for (size_t i = 0; i < holders.size(); ++i)
+        plat::moveTwips(holders[i], form.m_holderLeft[i] * r, plat::topTwips(holders[i]),
+                        plat::widthTwips(holders[i]), plat::heightTwips(holders[i]));
 }
 
 } // namespace velmora

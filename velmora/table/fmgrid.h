@@ -7,6 +7,7 @@
 #include "platform/vbform.h"
 
 #include <array>
+#include <vector>
 
 class QMdiArea;
 
@@ -50,6 +51,9 @@ public:
 
     // The window's inner width relative to its design inner width (1 at the design size).
     float col_ratio = 1;
+    // The main window's outer height / 8850 and width / 12000, as of the last layout.
+    float h_ratio = 1;
+    float w_ratio = 1;
 
     // Sets the grid up from the table settings of the options window.
     void msfl_set();
@@ -63,6 +67,11 @@ public:
 
     // Width the window takes in the current work mode (see Form_Resize).
     double modeWidth() const;
+    // The whole layout of the window, from fixed design numbers and col_ratio: in its normal
+    // state the window first takes its size from the main window, then the left panel, the
+    // list, the max/min rows, the search row and the grid are placed for the client width.
+    // Only the window's own resize handler calls it, with the window itself.
+    static void ResizeAll(FmGrid& form);
 
     // ---- Running extremes, their highlight, the row search and the save prompt
     // (fmgrid_extremes.cpp, fmgrid_search.cpp, fmgrid_autosave.cpp; the rules without widgets
@@ -152,7 +161,17 @@ public:
 protected:
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
+    // Nothing while this window or the main window is minimized; otherwise ResizeAll.
     void Form_Resize() override;
+
+private:
+    // The client size in twips: that of the window's own size, or while the window is shown
+    // maximized, that of the area it fills.
+    QSizeF clientTwips() const;
+    // The hidden value holders that lie out of sight, and the Left each had before the first
+    // layout; each layout puts them at that Left times col_ratio.
+    std::vector<QWidget*> outOfSightHolders() const;
+    std::vector<double> m_holderLeft;
 };
 
 } // namespace velmora

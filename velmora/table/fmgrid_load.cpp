@@ -190,13 +190,6 @@ void loggerRecord(FmGrid& grid, LoggerLoad& load, const sets::LoggerLine& line) 
 
 } // namespace
 
-void sett() {
-    FmGrid& grid = *forms::FmGrid;
-    for (int k = 0; k < 4; ++k)
-        if (const auto type = sets::type_of_letter(grid.Label7[size_t(k)]->Caption()))
-            Module1.ch_type[size_t(k)] = *type;
-}
-
 // ---- a logger set ----
 
 void FmGrid::load_DataLog() {
@@ -257,7 +250,8 @@ void FmGrid::load_DataLog() {
                 loggerRecord(*this, load, *line);
         }
         if (loading) loading->ProgressBar1->setValue(lines);
-        if (line && line->no >= kLastLoggerRecord) break;
+        // The set is full at its last record; another set's full count ends nothing here.
+        if (line && line->set_name == set_key && line->no >= kLastLoggerRecord) break;
     }
     if (!self) {
         plat::FileClose(no);
@@ -332,7 +326,7 @@ void FmGrid::load_set() {
         enable_fm();
         return;
     }
-    sett();
+    forms::frmgraph2->sett();
     for (int k = 0; k < 4; ++k) {
         const auto n = size_t(k);
         if (g.TextMatrix(1, 3 + k) == kChannelOff) {

@@ -13,11 +13,6 @@
 
 namespace velmora {
 
-// frmgraph2.sett: the type indexes ch_type(0..3) from the type letters of the shown set
-// (FmGrid.Label7); a letter outside K J T E R S N leaves that channel's type as it was. Used
-// by the set loader and by the Open command.
-void sett();
-
 namespace sets {
 
 // ---- the set list ----

@@ -104,7 +104,9 @@ TEST_F(TableWindow, PanelControls) {
     EXPECT_EQ(grid->Text1->maxLength(), 4);
     // The controls sit at their places inside the panel.
     EXPECT_EQ(grid->Picture1[2]->parentWidget(), grid->Picture2);
-    EXPECT_NEAR(plat::topTwips(grid->Picture1[2]), 1530, 15);
+    // The rows stack under the set list, whose height follows the window's.
+    EXPECT_NEAR(plat::topTwips(grid->Picture1[2]),
+                plat::topTwips(grid->List1) + plat::heightTwips(grid->List1) + 2 * 285, 15);
     EXPECT_NEAR(grid->Label21[2]->Left(), 1500, 15);
     EXPECT_NEAR(grid->Text1->Left(), 680, 15);
 }

@@ -76,7 +76,7 @@ TEST_F(Search, EmptyTableDoesNothing) {
     search("1");
     EXPECT_EQ(dialogs.shown.size(), 0u);
     EXPECT_EQ(grid->Text1->Text(), "1");
-    EXPECT_EQ(forms::frmgraph2->Text1[0]->Text(), "0");
+    EXPECT_EQ(forms::frmgraph2->Text1[0]->Text(), "1"); // untouched: its design page
 }
 
 TEST_F(Search, ReviewGraphTurnsToThePageOfTheRow) {
@@ -96,7 +96,7 @@ TEST_F(Search, ReviewGraphTurnsToThePageOfTheRow) {
         search(QString::fromLatin1(c.row));
         EXPECT_EQ(review.Text1[0]->Text(), c.page) << c.row << " at " << c.perDivision;
     }
-    EXPECT_EQ(realTime.Text1[0]->Text(), "0"); // the other graph is not touched
+    EXPECT_EQ(realTime.Text1[0]->Text(), "1"); // the other graph is not touched
 }
 
 TEST_F(Search, PageBoxChangeRunsAtOnce) {
@@ -126,7 +126,7 @@ TEST_F(Search, RealTimeSearchHidesTheReadingWindowOnce) {
     EXPECT_FALSE(reading.Visible());
     EXPECT_EQ(Module1.mon_hidden_by_table, kFalse);
     EXPECT_EQ(realTime.Text1[0]->Text(), "2");
-    EXPECT_EQ(forms::frmgraph2->Text1[0]->Text(), "0");
+    EXPECT_EQ(forms::frmgraph2->Text1[0]->Text(), "1"); // untouched
 
     // Shown with View All checked: the search hides it and notes that Run shows it again.
     reading.Show();

@@ -183,6 +183,16 @@ TEST_F(LoggerLoad, TheThirdSetOfAFile) {
     expectCommandsEnabled();
 }
 
+TEST_F(LoggerLoad, AFullSetBeforeItDoesNotEndTheLoadOfALaterSet) {
+    // Only the header and the last record of the full set are needed to show the rule.
+    QStringList full = plainSet("001_a", 1);
+    full.last().replace("\"001_a\",1,", "\"001_a\",9999,");
+    writeLog(kModeLogger, full + plainSet("002_b", 2));
+    listItems({"***", "001_a", "***", "002_b"});
+    click(3);
+    EXPECT_EQ(g->Rows(), 4);
+}
+
 TEST_F(LoggerLoad, LastPageAndScrolledToTheEnd) {
     writeLog(kModeLogger, plainSet("001_a", 250) + plainSet("002_b", 251));
     listItems({"***", "001_a", "***", "002_b"});
@@ -398,10 +408,9 @@ TEST_F(SetLoad, LastPageInRealTimeAndForOpenedFiles) {
         EXPECT_EQ(graph.Text1[0]->Text(), c.page) << c.mode << " " << c.rows;
         EXPECT_GT(g->TopRow(), 1);
     }
-    // A records-a-division box of 0 gives no page: the box keeps its "0".
+    // A records-a-division box cannot hold 0 while the table has rows: it becomes 1.
     forms::frmgraph2->Text1[2]->setText_("0");
-    click(0);
-    EXPECT_EQ(forms::frmgraph2->Text1[0]->Text(), "0");
+    EXPECT_EQ(forms::frmgraph2->Text1[2]->Text(), "1");
 }
 
 TEST_F(SetLoad, ASetWithoutRecordsOrLogIsReported) {

@@ -1,0 +1,352 @@
+#include "platform/relayout.h"
+
+#include "platform/vbform.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+
+// ---- Frame ----
+
+VbFrame::VbFrame(QWidget* parent, const QString& caption)
+    : VbControl<QGroupBox>(caption, parent) {
+    // Opaque like the frames of the original, so that what lies under a frame does not show.
+    setAutoFillBackground(true);
+}
+
+void VbFrame::setBorderStyle(int style) {
+    m_borderStyle = style == 0 ? 0 : 1;
+    update();
+}
+
+void VbFrame::paintEvent(QPaintEvent* e) {
+    if (m_borderStyle == 0) return; // the background alone
+    QGroupBox::paintEvent(e);
+}
+
+// ---- Line ----
+
+VbLine::VbLine(QWidget* parent)
+    : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    place();
+}
+
+void VbLine::setLine(double x1, double y1, double x2, double y2) {
+    if (std::isfinite(x1)) m_x1 = x1;
+    if (std::isfinite(y1)) m_y1 = y1;
+    if (std::isfinite(x2)) m_x2 = x2;
+    if (std::isfinite(y2)) m_y2 = y2;
+    place();
+}
+
+void VbLine::setBorderColor(uint32_t colour) {
+    m_colour = colour;
+    update();
+}
+
+void VbLine::setBorderWidth(int width) {
+    m_penWidth = std::max(1, width);
+    place();
+}
+
+void VbLine::place() {
+    const int x1 = twipsToPx(m_x1), y1 = twipsToPx(m_y1);
+    const int x2 = twipsToPx(m_x2), y2 = twipsToPx(m_y2);
+    const int pad = m_penWidth;
+    setGeometry(QRect(QPoint(std::min(x1, x2) - pad, std::min(y1, y2) - pad),
+                      QPoint(std::max(x1, x2) + pad, std::max(y1, y2) + pad)));
+    update();
+}
+
+void VbLine::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QPen pen(vbColor(m_colour));
+    pen.setWidth(m_penWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    const QPoint origin = pos();
+    p.drawLine(QPoint(twipsToPx(m_x1), twipsToPx(m_y1)) - origin,
+               QPoint(twipsToPx(m_x2), twipsToPx(m_y2)) - origin);
+}
+
+// ---- Kinds and the controls of a window ----
+
+ControlKind controlKind(const QWidget* control) {
+    if (qobject_cast<const VbLine*>(control)) return ControlKind::Line;
+    if (qobject_cast<const QPushButton*>(control)) return ControlKind::CommandButton;
+    if (qobject_cast<const QCheckBox*>(control)) return ControlKind::CheckBox;
+    if (qobject_cast<const QLineEdit*>(control)) return ControlKind::TextBox;
+    if (qobject_cast<const QGroupBox*>(control)) return ControlKind::Frame;
+    return ControlKind::Other;
+}
+
+namespace {
+// Widgets whose children are their own inner parts, not controls of the window.
+bool isComposite(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractScrollArea*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QProgressBar*>(w) ||
+           qobject_cast<const QTabWidget*>(w) || qobject_cast<const QTabBar*>(w) ||
+           qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w) ||
+           qobject_cast<const QToolBar*>(w) || qobject_cast<const QStatusBar*>(w) ||
+           qobject_cast<const QDialogButtonBox*>(w) || qobject_cast<const VbLine*>(w);
+}
+
+void collect(QWidget* container, std::vector<QWidget*>& out) {
+    // A Qt layout places these children itself; moving them by hand would fight it.
+    if (container->layout()) return;
+    for (QObject* o : container->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+        out.push_back(w);
+        if (!isComposite(w)) collect(w, out);
+    }
+}
+} // namespace
+
+std::vector<QWidget*> layoutControls(QWidget* client) {
+    std::vector<QWidget*> out;
+    if (client) collect(client, out);
+    return out;
+}
+
+// ---- Units ----
+
+LayoutUnits::LayoutUnits(const VbForm& form, UnitScale formScale)
+    : m_form(form)
+    , m_client(form.client())
+    , m_formScale(formScale) {}
+
+void LayoutUnits::setContainerScale(const QWidget* container, UnitScale scale) {
+    m_own.insert(container, scale);
+}
+
+UnitScale LayoutUnits::childScale(const QWidget* container) const {
+    while (container) {
+        auto it = m_own.constFind(container);
+        if (it != m_own.constEnd()) return *it;
+        if (container == m_client) return m_formScale;
+        // A frame has no scale of its own: its children measure as the frame itself does.
+        if (!qobject_cast<const QGroupBox*>(container)) return {};
+        container = container->parentWidget();
+    }
+    return {};
+}
+
+UnitScale LayoutUnits::scaleOf(const QWidget* control) const {
+    return childScale(control->parentWidget());
+}
+
+double LayoutUnits::Left(const QWidget* c) const {
+    return leftTwips(c) / scaleOf(c).x;
+}
+double LayoutUnits::Top(const QWidget* c) const {
+    return topTwips(c) / scaleOf(c).y;
+}
+double LayoutUnits::Width(const QWidget* c) const {
+    return widthTwips(c) / scaleOf(c).x;
+}
+double LayoutUnits::Height(const QWidget* c) const {
+    return heightTwips(c) / scaleOf(c).y;
+}
+
+void LayoutUnits::Move(QWidget* c, double left, double top, double width, double height) const {
+    const UnitScale s = scaleOf(c);
+    moveTwips(c, left * s.x, top * s.y, width * s.x, height * s.y);
+}
+void LayoutUnits::setLeft(QWidget* c, double v) const {
+    Move(c, v, Top(c), Width(c), Height(c));
+}
+void LayoutUnits::setTop(QWidget* c, double v) const {
+    Move(c, Left(c), v, Width(c), Height(c));
+}
+void LayoutUnits::setWidth(QWidget* c, double v) const {
+    Move(c, Left(c), Top(c), v, Height(c));
+}
+void LayoutUnits::setHeight(QWidget* c, double v) const {
+    Move(c, Left(c), Top(c), Width(c), v);
+}
+
+double LayoutUnits::ScaleWidth(const QWidget* container) const {
+    const UnitScale s = childScale(container);
+    if (container == m_client) return m_form.ScaleWidth() / s.x;
+    double twips = widthTwips(container);
+    if (auto* f = qobject_cast<const QFrame*>(container)) twips -= pxToTwips(2 * f->frameWidth());
+    return std::max(0.0, twips) / s.x;
+}
+
+double LayoutUnits::ScaleHeight(const QWidget* container) const {
+    const UnitScale s = childScale(container);
+    if (container == m_client) return m_form.ScaleHeight() / s.y;
+    double twips = heightTwips(container);
+    if (auto* f = qobject_cast<const QFrame*>(container)) twips -= pxToTwips(2 * f->frameWidth());
+    return std::max(0.0, twips) / s.y;
+}
+
+double LayoutUnits::X1(const VbLine* l) const {
+    return l->X1() / scaleOf(l).x;
+}
+double LayoutUnits::Y1(const VbLine* l) const {
+    return l->Y1() / scaleOf(l).y;
+}
+double LayoutUnits::X2(const VbLine* l) const {
+    return l->X2() / scaleOf(l).x;
+}
+double LayoutUnits::Y2(const VbLine* l) const {
+    return l->Y2() / scaleOf(l).y;
+}
+void LayoutUnits::setLine(VbLine* l, double x1, double y1, double x2, double y2) const {
+    const UnitScale s = scaleOf(l);
+    l->setLine(x1 * s.x, y1 * s.y, x2 * s.x, y2 * s.y);
+}
+
+// ---- Fonts ----
+
+double fontSizeOf(const QWidget* control) {
+    const double p = control->font().pointSizeF();
+    return p > 0 ? p : 0;
+}
+
+void setFontSizeOf(QWidget* control, double points) {
+    if (!std::isfinite(points) || points <= 0) return;
+    QFont f = control->font();
+    if (f.pointSizeF() == points) return;
+    f.setPointSizeF(points);
+    control->setFont(f);
+}
+
+void capFontSize(QWidget* control, double cap) {
+    if (fontSizeOf(control) > cap) setFontSizeOf(control, cap);
+}
+
+// ---- The pass ----
+
+RelayoutPass::RelayoutPass(const LayoutUnits& units, float last_w, float last_h, float sw, float sh)
+    : m_units(units)
+    , m_lastW(last_w)
+    , m_lastH(last_h)
+    , m_sw(sw)
+    , m_sh(sh) {}
+
+bool RelayoutPass::shouldRun() const {
+    return m_lastW != 0 && std::isfinite(m_lastW) && std::isfinite(m_lastH) &&
+           std::isfinite(m_sw) && std::isfinite(m_sh) && m_sw > 0 && m_sh > 0;
+}
+
+float RelayoutPass::across(double v) const {
+    if (m_lastW == 0) return float(v);
+    return float(v) / m_lastW * m_sw;
+}
+
+float RelayoutPass::down(double v) const {
+    if (m_lastH == 0) return float(v);
+    return float(v) / m_lastH * m_sh;
+}
+
+float RelayoutPass::font(double size, FontBasis basis) const {
+    return basis == FontBasis::Width ? across(size) : down(size);
+}
+
+RelayoutPass::Snapshot RelayoutPass::snapshot(QWidget* control) const {
+    return {control,
+            m_units.Left(control),
+            m_units.Top(control),
+            m_units.Width(control),
+            m_units.Height(control),
+            fontSizeOf(control)};
+}
+
+void RelayoutPass::apply(const Snapshot& s, bool resize, bool scaleFont, FontBasis basis,
+                         float fontCap) const {
+    const double width = resize ? double(across(s.width)) : s.width;
+    const double height = resize ? double(down(s.height)) : s.height;
+    m_units.Move(s.control, across(s.left), down(s.top), width, height);
+    if (!scaleFont || s.font <= 0) return;
+    setFontSizeOf(s.control, font(s.font, basis));
+    if (fontCap > 0) capFontSize(s.control, fontCap);
+}
+
+void RelayoutPass::scaleLine(VbLine* line) const {
+    m_units.setLine(line, across(m_units.X1(line)), down(m_units.Y1(line)),
+                    across(m_units.X2(line)), down(m_units.Y2(line)));
+}
+
+void RelayoutPass::scaleControl(QWidget* control, FontBasis basis, float fontCap) const {
+    if (auto* line = qobject_cast<VbLine*>(control)) {
+        scaleLine(line);
+        return;
+    }
+    apply(snapshot(control), true, true, basis, fontCap);
+}
+
+void RelayoutPass::moveControl(QWidget* control) const {
+    apply(snapshot(control), false, false, FontBasis::Width, 0);
+}
+
+void RelayoutPass::scaleControls(const RelayoutVariant& variant) const {
+    // Every new value depends only on the same control's old one. Fonts are read before any is
+    // written, because a container's new font would otherwise pass on to children that have
+    // none of their own and be scaled twice.
+    const std::vector<QWidget*> controls = layoutControls(m_units.client());
+    std::vector<Snapshot> before;
+    before.reserve(controls.size());
+    for (QWidget* c : controls)
+        before.push_back(snapshot(c));
+    for (const Snapshot& s : before) {
+        LayoutTreatment t = LayoutTreatment::Scaled;
+        float cap = 0;
+        switch (controlKind(s.control)) {
+        case ControlKind::Line:
+            scaleLine(static_cast<VbLine*>(s.control));
+            continue;
+        case ControlKind::CommandButton:
+            t = variant.commandButtons;
+            break;
+        case ControlKind::Frame:
+            t = variant.frames;
+            break;
+        case ControlKind::CheckBox:
+            t = variant.checkBoxes;
+            break;
+        case ControlKind::TextBox:
+            cap = variant.textBoxFontCap;
+            break;
+        case ControlKind::Other:
+            break;
+        }
+        if (t == LayoutTreatment::Untouched) continue;
+        const bool scaled = t == LayoutTreatment::Scaled;
+        apply(s, scaled, scaled, variant.fontBasis, cap);
+    }
+}
+
+bool proportionalRelayout(const LayoutUnits& units, float& last_w, float& last_h, float sw,
+                          float sh, const RelayoutVariant& variant,
+                          const std::function<void(const RelayoutPass&)>& windowSteps) {
+    const RelayoutPass pass(units, last_w, last_h, sw, sh);
+    if (!pass.shouldRun()) return false;
+    pass.scaleControls(variant);
+    if (windowSteps) windowSteps(pass);
+    last_w = sw;
+    last_h = sh;
+    return true;
+}
+
+} // namespace plat

@@ -1,0 +1,84 @@
+#pragma once
+
+// Reading spreadsheet files of the Excel 97-2003 format (.xls) through libfreexl: the first
+// worksheet only (the library cannot tell which sheet was active), passively (no macros, no
+// links). Anything that is not such a file, an .xlsx workbook included, is told apart before
+// the library sees it.
+//
+// The library trusts the lengths inside a file and crashes on some damaged ones, so it reads
+// in a child process of its own that hands the cells back through a pipe: a file that kills
+// the child, or keeps it busy beyond a time limit, is reported as damaged and the program
+// carries on.
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <cstdint>
+#include <unordered_map>
+
+namespace plat {
+
+class XlsReader {
+public:
+    enum class Status {
+        Ok,
+        NotFound,   // no such file (or not a regular file)
+        Empty,      // a file of 0 bytes
+        Unreadable, // the file cannot be read (permissions, a read error)
+        NotXls,     // some other kind of file
+        Xlsx,       // a workbook of the later, zipped format
+        Damaged,    // it claims to be a workbook but cannot be read as one
+        Protected,  // the workbook is encrypted
+        Failed,     // the reading process could not be started
+    };
+
+    struct Cell {
+        enum Type { Empty, Int, Double, Text, Date, DateTime, Time };
+        Type type = Empty;
+        // Int and Double.
+        double number = 0;
+        // Text: the text. Date: "yyyy-MM-dd", DateTime: "yyyy-MM-dd HH:mm:ss", Time:
+        // "HH:mm:ss", as the library gives them.
+        QString text;
+
+        // The date of a Date or DateTime cell; invalid otherwise.
+        QDate date() const;
+        // The time of day of a Time or DateTime cell (midnight for a Date); invalid otherwise.
+        QTime time() const;
+    };
+
+    XlsReader() = default;
+    XlsReader(const XlsReader&) = delete;
+    XlsReader& operator=(const XlsReader&) = delete;
+    ~XlsReader();
+
+    // Reads every cell of the file's first worksheet; anything read before is dropped. Ok or
+    // the reason why not (nothing is kept then).
+    Status open(const QString& path);
+    bool isOpen() const { return m_open; }
+    // Drops what was read.
+    void close();
+
+    // How long the reading process may take before it is stopped (30 s until set).
+    void setTimeLimitMs(int ms) { m_timeLimitMs = ms; }
+
+    // The sheet's extent: rows 0..rows()-1 and columns 0..columns()-1 hold every cell (0 and
+    // 0 for an empty sheet).
+    uint32_t rows() const { return m_rows; }
+    uint16_t columns() const { return m_cols; }
+    // A cell by 0-based row and column; an Empty cell outside the extent.
+    Cell cell(uint32_t row, uint16_t column) const;
+
+    // A short English sentence for a status other than Ok.
+    static QString describe(Status s);
+
+private:
+    bool m_open = false;
+    int m_timeLimitMs = 30000;
+    uint32_t m_rows = 0;
+    uint16_t m_cols = 0;
+    // Cells that are not empty, by row << 16 | column.
+    std::unordered_map<uint64_t, Cell> m_cells;
+};
+
+} // namespace plat

@@ -1,0 +1,61 @@
+// The re-layout of a graph window after its size changed: the plot picture grows with the
+// window, the plot factors follow the new size, the boxes and spin buttons stay in bounds and
+// the plot is drawn again.
+#include "graph_fixture.h"
+
+using namespace velmora;
+
+namespace {
+
+using GraphResize = GraphTest;
+
+TEST_F(GraphResize, ALargerWindowScalesThePlotAndRedrawsIt) {
+    Module1.work_mode = kModeRealTime;
+    channels(true, false, false, false);
+    fillT1(30, "20.0");
+    rt->Show();
+    const double pictureWidth = rt->Picture1->Width();
+    const double pictureHeight = rt->Picture1->Height();
+    const float lastW = rt->last_w;
+    rt->setWindowState_(plat::vbNormal);
+    rt->Move(0, 0, rt->Width() * 1.5, rt->Height() * 2);
+    // The picture keeps its share of the design's inner area (7665 x 4005 twips), from which
+    // the load's reference size is taken.
+    EXPECT_NEAR(rt->Picture1->Width(), 6400 * rt->ScaleWidth() / 7665, 30);
+    EXPECT_NEAR(rt->Picture1->Height(), 3614 * rt->ScaleHeight() / 4005, 30);
+    EXPECT_GT(rt->Picture1->Width(), pictureWidth * 1.4);
+    EXPECT_GT(rt->Picture1->Height(), pictureHeight * 1.9);
+    // The X factor follows the height, the Y factor the width.
+    EXPECT_NEAR(rt->plot_sx, rt->resize_kh, 1e-6);
+    EXPECT_NEAR(rt->plot_sy, rt->resize_kw, 1e-6);
+    EXPECT_GT(rt->plot_sx, 1.5f);
+    EXPECT_NE(rt->last_w, lastW);
+    EXPECT_NEAR(rt->Picture1->ScaleLeft(), -600.0 * rt->plot_sx, 1e-3);
+    // Boxes at most 400 twips high, spin frames 200 wide beside their boxes.
+    for (int i : {0, 2, 3, 4})
+        EXPECT_LE(rt->Text1[size_t(i)]->Height(), 400 + 15) << i;
+    EXPECT_NEAR(rt->Frame1[0]->geometry().width(), plat::twipsToPx(200), 1);
+    // The page is drawn again over the new frame: the shown window gets its curves.
+    EXPECT_EQ(lines(*rt, curveColour(0)).size(), 25u);
+    // Curve-box fonts follow the factor, at most 12 points.
+    EXPECT_NEAR(rt->Check2[0]->font().pointSizeF(), std::min(12.0, 8.0 * rt->plot_sx), 0.01);
+}
+
+TEST_F(GraphResize, AHiddenWindowGetsItsFrameButNoCurves) {
+    channels(true, false, false, false);
+    fillT1(30, "20.0");
+    rv->Hide();
+    rv->Move(0, 0, rv->Width() * 1.2, rv->Height() * 1.2);
+    EXPECT_GT(rv->Picture1->drawnCount(), 0);
+    EXPECT_EQ(lines(*rv, rv->Shape1[0]->FillColor()).size(), 0u);
+}
+
+TEST_F(GraphResize, NothingWhileTheMainWindowIsMinimized) {
+    const float lastW = rt->last_w;
+    forms::MainFm->setWindowState_(plat::vbMinimized);
+    rt->Move(0, 0, rt->Width() * 1.3, rt->Height());
+    EXPECT_EQ(rt->last_w, lastW);
+    forms::MainFm->setWindowState_(plat::vbNormal);
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// File > Open: a text or spreadsheet data file read into the table window as a new set of the
+// opened-file mode, listed, given its channels, ranges and limits, scaled, shown on its last
+// page and appended to mode2.log.
+//
+// The file is read completely before anything recorded changes: a file that cannot be taken
+// (missing, empty, foreign, incomplete, damaged) is reported and leaves the set list, the
+// table and mode2.log as they were.
+
+#include "platform/dialogs.h"
+#include "platform/vbfile.h"
+#include "platform/vbfmt.h"
+#include "velmora/files/data_files.h"
+#include "velmora/files/loading_dialog.h"
+#include "velmora/graph/frmgraph.h"
+#include "velmora/link/link_io.h"
+#include "velmora/settings/fmoption.h"
+#include "velmora/shared/forms.h"
+#include "velmora/shared/module1.h"
+#include "velmora/shell/mainfm.h"
+#include "velmora/table/fmgrid.h"
+#include "velmora/table/fmgrid_sets.h"
+
+#include <QDir>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kCannotReadId = 1401;
+constexpr int kTextType = 1;
+constexpr int kSheetType = 2;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+void setMenu(MainFm& main, const char* name, bool enabled) {
+    if (plat::VbMenu* m = main.menu(QLatin1String(name))) m->setEnabled(enabled);
+}
+
+void setButton(MainFm& main, const char* key, bool enabled) {
+    if (QAction* a = main.toolButton(QLatin1String(key))) a->setEnabled(enabled);
+}
+
+// Keeps the table, the set list and the file and acquisition commands away while a file is
+// read. The reading window's commands stay off until Close.
+void lockForReading(MainFm& main, FmGrid& grid) {
+    for (const char* name : {"mnrealtime", "mndatalogger", "mnrdmoni"})
+        setMenu(main, name, false);
+    for (const char* key : {"start", "pause", "stop", "arr", "comin", "moniter"})
+        setButton(main, key, false);
+    for (const char* name : {"mntab", "mngr"})
+        if (plat::VbMenu* m = main.menu(QLatin1String(name))) m->setChecked(true);
+    main.Picture1->hide();
+    for (int n = 0; n < 4; ++n) {
+        grid.Label2[size_t(n)]->setEnabled_(false);
+        grid.Label3[size_t(n)]->setEnabled_(false);
+    }
+    grid.Label4->setEnabled_(false);
+    grid.List1->setEnabled_(false);
+    grid.MSFlexGrid1->setEnabled_(false);
+    for (const char* name : {"mnopen", "mnsave", "mnprint"})
+        setMenu(main, name, false);
+    for (const char* key : {"open", "save", "print"})
+        setButton(main, key, false);
+}
+
+// The end of every Open that got past the dialog.
+void unlockAfterReading(MainFm& main, FmGrid& grid) {
+    plat::FileClose(Module1.log_file_no);
+    Module1.file_opening = kFalse;
+    for (int n = 0; n < 4; ++n) {
+        grid.Label2[size_t(n)]->setEnabled_(true);
+        grid.Label3[size_t(n)]->setEnabled_(true);
+    }
+    grid.Label4->setEnabled_(true);
+    grid.List1->setEnabled_(true);
+    grid.MSFlexGrid1->setEnabled_(true);
+    for (const char* name : {"mnopen", "mnsave", "mnprint"})
+        setMenu(main, name, true);
+    for (const char* key : {"open", "save", "print", "start", "pause", "stop", "arr", "comin"})
+        setButton(main, key, true);
+    for (const char* name : {"mnrealtime", "mndatalogger"})
+        setMenu(main, name, true);
+}
+
+QString failureText(const QString& path, const files::ReadResult& r) {
+    const QString base = Module1.lang_text(kCannotReadId);
+    if (r.status == files::ReadStatus::Empty || r.status == files::ReadStatus::NotFound)
+        return base;
+    return base + QStringLiteral("\n\n") + QDir::toNativeSeparators(path) + QLatin1Char('\n') +
+           r.detail;
+}
+
+// Lists the new set as the last entry and selects it; the selection loads nothing while
+// file_opening is set.
+void listSet(FmGrid& grid, const QString& name) {
+    plat::VbListBox& list = *grid.List1;
+    list.AddItem(name);
+    list.setListIndex(list.ListCount() - 1);
+    // After the selection, which scrolls a short list to it: the new entry shows as the third.
+    if (list.ListCount() > 2) list.setTopIndex(list.ListCount() - 3);
+}
+
+// The rows into the grid, which starts empty with the extremes and their highlights off.
+void fillTable(FmGrid& grid, frmgraph2& graph, const files::ReadResult& r) {
+    plat::VbFlexGrid& g = *grid.MSFlexGrid1;
+    g.setRows(1);
+    g.setRows(2);
+    for (int n = 0; n < 4; ++n) {
+        const auto k = size_t(n);
+        grid.Label20[k]->setCaption({});
+        grid.Label21[k]->setCaption({});
+        grid.Label2[k]->setForeColor(kWhite);
+        grid.Label3[k]->setForeColor(kWhite);
+        grid.Label7[k]->setCaption(r.letters[k]);
+    }
+    g.setRow(1);
+    g.setCol(0);
+    // Written while the table is empty, so that the page written at the end is a change and
+    // the graph redraws; the empty frame in between.
+    graph.Text1[0]->setText_(QStringLiteral("0"));
+    graph.RE_display();
+
+    g.setRedraw(false);
+    g.setRows(int(r.rows.size()) + 2);
+    for (int i = 0; i < int(r.rows.size()); ++i)
+        for (int c = 0; c < 10; ++c)
+            g.setTextMatrix(i + 1, c, r.rows[size_t(i)][size_t(c)]);
+    g.setRedraw(true);
+    // A table taller than the grid shows its last rows.
+    const int rowHeight = g.RowHeight(1);
+    if (rowHeight > 0 && g.Height() / rowHeight + 1 < g.Rows()) g.setTopRow(g.Rows() - 6);
+}
+
+// Channels, ranges, limits, extremes, scale and page of the filled table, and its log records.
+void finishSet(MainFm& main, FmGrid& grid, frmgraph2& graph) {
+    Module1State& m = Module1;
+    const plat::VbFlexGrid& g = *grid.MSFlexGrid1;
+    graph.sett();
+    fmOption& options = *forms::fmOption;
+    for (int n = 0; n < 4; ++n) {
+        const auto k = size_t(n);
+        if (g.TextMatrix(1, 3 + n) == kChannelOff) {
+            m.ch_on[k] = kFalse;
+            m.range_hi[k] = 0;
+            m.range_lo[k] = 0;
+            continue;
+        }
+        m.ch_on[k] = kTrue;
+        link::rangeRoutine(main, n);
+        if (plat::VbTextBox* hi = options.limitBox(n, 0))
+            hi->setText_(vb::CStrSingle(m.range_hi[k]));
+        if (plat::VbTextBox* lo = options.limitBox(n, 1))
+            lo->setText_(vb::CStrSingle(m.range_lo[k]));
+    }
+    m.diff12_on = m.ch_on[0] == kTrue && m.ch_on[1] == kTrue ? kTrue : kFalse;
+    m.diff34_on = m.ch_on[2] == kTrue && m.ch_on[3] == kTrue ? kTrue : kFalse;
+    grid.max_min12();
+    if (graph.Visible()) {
+        main.Tick_text();
+        const QString page = MainFm::lastGraphPage(g.Rows(), graph.Text1[2]->Text(), false);
+        // Writing the box draws the page; a box that holds it already would draw nothing.
+        if (!page.isEmpty() && page == graph.Text1[0]->Text()) {
+            graph.RE_display();
+            graph.data();
+        } else if (!page.isEmpty()) {
+            graph.Text1[0]->setText_(page);
+        }
+    }
+    grid.rec_DataLog();
+}
+
+} // namespace
+
+void MainFm::mnOpen_Click() {
+    // Close runs window messages while it waits; a second Open from there would interleave
+    // with this one.
+    static bool busy = false;
+    if (busy) return;
+    busy = true;
+    struct Release {
+        ~Release() { busy = false; }
+    } release;
+
+    Module1State& m = Module1;
+    if (m.work_mode < kModeFile || m.work_mode == kModeIdle) {
+        mnclose_Click();
+        // A search or download that is still ending holds Close back; Open waits for another
+        // try rather than mixing its set into that mode.
+        if (m.work_mode != kModeIdle) return;
+        m.work_mode = kModeFile;
+        forms::FmGrid->Exist_LOG();
+    }
+
+    plat::FileDialogRequest request;
+    request.mode = plat::FileDialogRequest::Open;
+    request.title = QStringLiteral("Open File");
+    request.filters = {{QStringLiteral("Text File(*.txt)"), QStringLiteral("*.txt")},
+                       {QStringLiteral("Excel File(*.xls)"), QStringLiteral("*.xls")}};
+    request.filterIndex = kTextType;
+    const std::optional<plat::FileDialogAnswer> answer = plat::ChooseFile(request);
+    const QString path = answer ? answer->path.section(QChar(0), 0, 0) : QString();
+    FmGrid& grid = *forms::FmGrid;
+    if (path.isEmpty()) {
+        // Sets opened before stay listed, and stay selectable: that needs the opened-file
+        // mode, which the idle mode would end without Close having run.
+        const bool keepSets = m.work_mode == kModeFile && grid.List1->ListCount() > 0;
+        m.work_mode = keepSets ? kModeFile : kModeIdle;
+        return;
+    }
+
+    lockForReading(*this, grid);
+    Model2_call();
+    m.file_opening = kTrue;
+    frmgraph2& graph = *forms::frmgraph2;
+
+    const int type = answer->filterIndex;
+    if (type != kTextType && type != kSheetType) {
+        unlockAfterReading(*this, grid);
+        return;
+    }
+    files::ReadResult read;
+    {
+        files::LoadingDialog loading(QStringLiteral("Open file"), QStringLiteral("Open file....."));
+        const files::ReadProgress progress = [&loading](qint64 done, qint64 total) {
+            loading.setMax(double(total));
+            loading.setValue(double(done));
+        };
+        read = type == kTextType ? files::read_txt_file(path, progress)
+                                 : files::read_xls_file(path, progress);
+    }
+    if (read.status != files::ReadStatus::Ok) {
+        m.msg_text = failureText(path, read);
+        plat::MsgBox(m.msg_text, plat::vbOKOnly, kAppTitle);
+        unlockAfterReading(*this, grid);
+        return;
+    }
+
+    m.set_name = files::set_name_of_path(path);
+    listSet(grid, m.set_name);
+    fillTable(grid, graph, read);
+    finishSet(*this, grid, graph);
+    unlockAfterReading(*this, grid);
+}
+
+} // namespace velmora

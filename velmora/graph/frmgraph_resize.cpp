@@ -1,0 +1,112 @@
+// The re-layout of a graph window when its size changes: every control is scaled from the last
+// size to the new one, the boxes and spin buttons are put back in bounds, the plot factors
+// follow the new size and the plot is drawn again.
+
+#include "platform/relayout.h"
+#include "velmora/graph/frmgraph.h"
+#include "velmora/shared/forms.h"
+#include "velmora/shell/mainfm.h"
+
+namespace velmora {
+
+namespace {
+
+// Twips per unit of each window's own scale.
+constexpr plat::UnitScale kRealTimeScale{1.216797, 0.8476745};
+constexpr plat::UnitScale kReviewScale{0.8637497, 0.8869566};
+// Design client size in those units (the real-time width divisor is 6299.326, not the
+// 6299.327 its load stores as reference).
+constexpr double kRealTimeDesignW = 6299.326;
+constexpr double kReviewDesignW = 13545.59;
+constexpr double kRealTimeDesignH = 4724.691;
+constexpr double kReviewDesignH = 4515.441;
+// Spin buttons switch to their tall arrangement above this height ratio (the real-time
+// divisor in both windows).
+constexpr double kTallRatio = 1.3;
+constexpr double kSpinButtonHeight = 150;
+
+// The font of the Auto boxes by the window's outer height in twips.
+double autoFontSize(double outerHeight) {
+    if (outerHeight < 5000) return 8.25;
+    if (outerHeight < 8000) return 10;
+    if (outerHeight < 13000) return 11;
+    return 12;
+}
+
+} // namespace
+
+void GraphWindow::Form_Resize() {
+    if (WindowState() == plat::vbMinimized) return;
+    MainFm* main = forms::MainFm.peek();
+    if (main && main->WindowState() == plat::vbMinimized) return;
+    ResizeAll();
+}
+
+void GraphWindow::ResizeAll() {
+    const bool rt = isRealTime();
+    const plat::LayoutUnits units(*this, rt ? kRealTimeScale : kReviewScale);
+    const float sw = float(units.ScaleWidth(client()));
+    const float sh = float(units.ScaleHeight(client()));
+    plat::proportionalRelayout(
+        units, last_w, last_h, sw, sh, plat::kGraphVariant, [&](const plat::RelayoutPass& pass) {
+            resize_kw = float(sw / (rt ? kRealTimeDesignW : kReviewDesignW));
+            resize_kh = float(sh / (rt ? kRealTimeDesignH : kReviewDesignH));
+            // The X factor follows the height and the Y factor the width.
+            plot_sy = resize_kw;
+            plot_sx = resize_kh;
+
+            pass.scaleControl(Command2, plat::FontBasis::Width);
+            for (int i : {0, 2, 3, 4})
+                if (units.Height(Text1[size_t(i)]) > 400) units.setHeight(Text1[size_t(i)], 400);
+            // The bottom-value group holds its Auto box above the box.
+            units.setHeight(Frame1[1], units.Top(Text1[3]) + units.Height(Text1[3]) + 60);
+
+            const std::pair<int, int> spins[] = {{0, 0}, {2, 3}, {3, 4}, {4, 5}};
+            for (auto [box, frame] : spins)
+                units.setWidth(Frame1[size_t(frame)], 200);
+            for (auto [box, frame] : spins)
+                units.setLeft(Frame1[size_t(frame)], units.Left(Text1[size_t(box)]) - 170);
+            for (auto [box, frame] : spins)
+                units.setTop(Frame1[size_t(frame)], units.Top(Text1[size_t(box)]));
+            for (auto [box, frame] : spins)
+                units.setHeight(Frame1[size_t(frame)], units.Height(Text1[size_t(box)]));
+            const bool tall = double(sh) / kRealTimeDesignH > kTallRatio;
+            for (auto [box, frame] : spins) {
+                QWidget* up = Command1[size_t(box)];
+                QWidget* down = Command3[size_t(box)];
+                units.setHeight(up, kSpinButtonHeight);
+                units.setHeight(down, kSpinButtonHeight);
+                if (tall) {
+                    units.setTop(up, 0);
+                    units.setTop(down, units.Height(Frame1[size_t(frame)]) - units.Height(down));
+                } else {
+                    units.setTop(up, -10);
+                    units.setTop(down, 135);
+                }
+            }
+
+            const double curveFont = 8.0 * (rt ? plot_sx : plot_sy);
+            for (plat::VbCheckBox* box : Check2) {
+                units.setWidth(box, units.Left(Shape1[0]));
+                units.setHeight(box, 255);
+                plat::setFontSizeOf(box, curveFont);
+                plat::capFontSize(box, 12);
+            }
+            if (rt) {
+                units.setWidth(Check3[0], 700.0 * plot_sx);
+                units.setWidth(Check3[1], 750.0 * plot_sx);
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (!rt) units.setWidth(Check3[1], 750.0 * plot_sy);
+                units.setHeight(Check3[size_t(i)], 315);
+                plat::setFontSizeOf(Check3[size_t(i)], autoFontSize(Height()));
+                plat::setFontSizeOf(Label1[size_t(i)], plat::fontSizeOf(Check3[size_t(i)]));
+            }
+
+            applyPictureScale();
+            RE_display();
+            if (Visible()) data();
+        });
+}
+
+} // namespace velmora
