@@ -15,6 +15,10 @@
 #include <functional>
 #include <vector>
 
+namespace plat {
+class VbListBox;
+}
+
 namespace velmora::files {
 
 // Ten grid cells of a data row: NO, Date, Time, T1..T4, T1-T2, T3-T4, Unit.
@@ -135,5 +139,10 @@ QString with_type_extension(const QString& path, int filterIndex);
 // The path chosen in the last save dialog of the data save command (kept after the command;
 // emptied when a save command starts).
 QString& chosen_file_name();
+
+// The name a save dialog proposes for the selected set: its "title_name" (the name alone
+// without a title) in the real-time and logger modes, where each set is a title item and a
+// name item; an opened file's set name in the opened-file mode.
+QString selected_set_base_name(const plat::VbListBox& list, int selected);
 
 } // namespace velmora::files

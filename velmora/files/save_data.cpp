@@ -23,16 +23,6 @@ constexpr int kSavedId = 1403;
 constexpr int kTextType = 1;
 constexpr int kSheetType = 2;
 
-// The name the dialog proposes: the selected set's "title_name" (the name alone without a
-// title) in the real-time and logger modes, where each set is a title item and a name item;
-// an opened file's set name in the opened-file mode.
-QString defaultName(const plat::VbListBox& list, int selected) {
-    if (Module1.work_mode == kModeFile) return vb::Trim(list.List(selected));
-    const int title = selected - selected % 2;
-    const int name = title + 1 < list.ListCount() ? title + 1 : selected;
-    return save_base_name(name == title ? QString() : list.List(title), list.List(name));
-}
-
 files::DataTable shownTable(const FmGrid& grid) {
     files::DataTable t;
     const plat::VbFlexGrid& g = *grid.MSFlexGrid1;
@@ -55,6 +45,15 @@ files::DataTable shownTable(const FmGrid& grid) {
 
 } // namespace
 
+namespace files {
+QString selected_set_base_name(const plat::VbListBox& list, int selected) {
+    if (Module1.work_mode == kModeFile) return vb::Trim(list.List(selected));
+    const int title = selected - selected % 2;
+    const int name = title + 1 < list.ListCount() ? title + 1 : selected;
+    return save_base_name(name == title ? QString() : list.List(title), list.List(name));
+}
+} // namespace files
+
 void MainFm::mnsaveData_Click() {
     FmGrid* grid = forms::FmGrid.peek();
     if (!grid || !grid->Visible()) return;
@@ -72,7 +71,7 @@ void MainFm::mnsaveData_Click() {
     request.filters = {{QStringLiteral("Text File(*.txt)"), QStringLiteral("*.txt")},
                        {QStringLiteral("Excel File(*.xls)"), QStringLiteral("*.xls")}};
     request.filterIndex = kTextType;
-    request.defaultName = files::proposed_file_name(defaultName(list, selected));
+    request.defaultName = files::proposed_file_name(files::selected_set_base_name(list, selected));
     request.defaultSuffix = QStringLiteral("txt");
     request.overwritePrompt = true;
     const std::optional<plat::FileDialogAnswer> answer = plat::ChooseFile(request);
