@@ -197,6 +197,8 @@ GraphWindow::GraphWindow(const QString& name, QMdiArea* area, float plotWidth)
         Check2[size_t(i)]->onClick = [this, i] { Check2_Click(i); };
     for (int i = 0; i < 2; ++i)
         Check3[size_t(i)]->onClick = [this, i] { Check3_Click(i); };
+    // The plot's mouse events drive the crosshair read-out.
+    hookCursor();
 }
 
 void GraphWindow::placeControls(bool review) {
@@ -332,16 +334,6 @@ void GraphWindow::RE_display() {
 
 void frmGraph::beforeRedisplay() {
     if (Check1->Value() == 1) cancel_cursor();
-}
-
-void frmGraph::cancel_cursor() {
-    // The crosshair lies over the picture, never in it, so ending it leaves no trace.
-    if (forms::fmOption->Check2[0]->Value() == 1 && Picture1->hasOverlay()) {
-        Picture1->clearOverlay();
-        Label7->setVisible_(false);
-        Picture1->setDrawMode(plat::vbCopyPen);
-    }
-    Check1->setValue(0);
 }
 
 void GraphWindow::Command2_Click() {

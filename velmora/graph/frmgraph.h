@@ -203,6 +203,27 @@ protected:
 
     float m_plotW;
     QPointF m_lastPt[6];
+
+    // ==== crosshair cursor (graph_cursor.cpp) ====
+public:
+    // -1 while the crosshair is shown and follows the pointer, 0 otherwise.
+    int16_t cursor_active = 0;
+    // Where the two crosshair lines were last drawn, in the picture's scale.
+    float cursor_last_x = 0;
+    float cursor_last_y = 0;
+    // Picture1's mouse events (button 1 left, 2 right, 4 middle; a move gets the buttons held).
+    void Picture1_MouseDown(int button, int shift, double x, double y);
+    void Picture1_MouseMove(int button, int shift, double x, double y);
+    void Picture1_MouseUP(int button, int shift, double x, double y);
+    // Routes Picture1's mouse events to the three handlers above.
+    void hookCursor();
+
+protected:
+    // The crosshair overlay at cursor_last_x, cursor_last_y across the plot.
+    void showCrosshair();
+    // Check1 of the real-time window; nothing in the review window.
+    void setCursorFlag(bool on);
+    // ==== end of crosshair cursor ====
 };
 
 class frmGraph : public GraphWindow {
