@@ -2,53 +2,22 @@
 // first line and a METER_PORTS hint on the second, then serves until SIGINT or SIGTERM.
 
 #include "tools/kavexsim/kavexsim.h"
+#include "tools/simcli.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <random>
-#include <unistd.h>
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-extern "C" void onSignal(int sig) {
-    const int saved = errno;
-    const char b = char(sig);
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &b, 1);
-    errno = saved;
-}
-
-bool installSignalHandlers() {
-    if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &sa, nullptr) == 0 && ::sigaction(SIGTERM, &sa, nullptr) == 0;
-}
 
 int fail(const QString& text) {
     std::fprintf(stderr, "kavex-sim: %s\n", qPrintable(text));
     return 2;
-}
-
-void removeLink(const QString& link, const QString& target) {
-    if (link.isEmpty()) return;
-    const QFileInfo info(link);
-    if (info.isSymLink() && info.symLinkTarget() == target) ::unlink(QFile::encodeName(link));
 }
 
 // Probes lying on a bench: each channel drifts slowly around its own room temperature.
@@ -151,9 +120,9 @@ int main(int argc, char** argv) {
     const uint32_t loggerSeed = cli.value(loggerSeedOpt).toUInt(&ok);
     if (!ok) return fail(QStringLiteral("--logger-seed takes a whole number"));
     const QString link = cli.value(linkOpt);
-    if (!link.isEmpty() && QFileInfo(link).exists() && !QFileInfo(link).isSymLink())
-        return fail(QStringLiteral("%1 exists and is not a symbolic link").arg(link));
-    if (!installSignalHandlers()) return fail(QStringLiteral("cannot install signal handlers"));
+    if (const QString problem = simcli::linkPathProblem(link); !problem.isEmpty())
+        return fail(problem);
+    if (!simcli::quitOnSignals(app)) return fail(QStringLiteral("cannot install signal handlers"));
 
     Drift drift;
     const kavexsim::Channels first = fixed ? *fixed : drift.next();
@@ -172,24 +141,9 @@ int main(int argc, char** argv) {
             kavexsim::generatedLoggerSets(loggerSets, loggerSeed, QDateTime::currentDateTime()));
     if (!meter.start()) return fail(meter.errorString());
     const QString device = meter.devicePath();
-    if (!link.isEmpty()) {
-        if (QFileInfo(link).isSymLink()) ::unlink(QFile::encodeName(link));
-        if (::symlink(QFile::encodeName(device).constData(), QFile::encodeName(link).constData()) !=
-            0)
-            return fail(QStringLiteral("cannot make the link %1: %2")
-                            .arg(link, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    std::printf("%s\nMETER_PORTS=%s\n", qPrintable(device),
-                qPrintable(link.isEmpty() ? device : link));
-    std::fflush(stdout);
-
-    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
-        char b;
-        while (::read(signalPipe[0], &b, 1) > 0) {
-        }
-        app.quit();
-    });
+    if (const QString problem = simcli::makeLink(link, device); !problem.isEmpty())
+        return fail(problem);
+    simcli::announce(device, link);
 
     QTimer drifting;
     if (!fixed) {
@@ -199,6 +153,6 @@ int main(int argc, char** argv) {
 
     const int rc = app.exec();
     meter.stop();
-    removeLink(link, device);
+    simcli::removeLink(link, device);
     return rc;
 }

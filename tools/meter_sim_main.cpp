@@ -4,53 +4,20 @@
 
 #include "tools/metersim/cli.h"
 #include "tools/metersim/metersim.h"
+#include "tools/simcli.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTimer>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <random>
-#include <unistd.h>
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-// Only async-signal-safe work here: the event loop picks the byte up.
-extern "C" void onSignal(int sig) {
-    const int saved = errno;
-    const char b = char(sig);
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &b, 1);
-    errno = saved;
-}
-
-bool installSignalHandlers() {
-    if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &sa, nullptr) == 0 && ::sigaction(SIGTERM, &sa, nullptr) == 0;
-}
 
 int fail(const QString& text) {
     std::fprintf(stderr, "meter-sim: %s\n", qPrintable(text));
     return 2;
-}
-
-// The link is ours to remove only while it still points at our device.
-void removeLink(const QString& link, const QString& target) {
-    if (link.isEmpty()) return;
-    const QFileInfo info(link);
-    if (info.isSymLink() && info.symLinkTarget() == target) ::unlink(QFile::encodeName(link));
 }
 
 } // namespace
@@ -158,10 +125,10 @@ int main(int argc, char** argv) {
     const int dumpRate = cli.value(dumpRateOpt).toInt(&ok);
     if (!ok || dumpRate < 0) return fail(QStringLiteral("--dump-rate takes 0 or more"));
     const QString link = cli.value(linkOpt);
-    if (!link.isEmpty() && QFileInfo(link).exists() && !QFileInfo(link).isSymLink())
-        return fail(QStringLiteral("%1 exists and is not a symbolic link").arg(link));
+    if (const QString problem = simcli::linkPathProblem(link); !problem.isEmpty())
+        return fail(problem);
 
-    if (!installSignalHandlers()) return fail(QStringLiteral("cannot install signal handlers"));
+    if (!simcli::quitOnSignals(app)) return fail(QStringLiteral("cannot install signal handlers"));
 
     metersim::MeterSim meter;
     metersim::MeterConfig config;
@@ -184,24 +151,9 @@ int main(int argc, char** argv) {
 
     if (!meter.start()) return fail(meter.errorString());
     const QString device = meter.devicePath();
-    if (!link.isEmpty()) {
-        if (QFileInfo(link).isSymLink()) ::unlink(QFile::encodeName(link));
-        if (::symlink(QFile::encodeName(device).constData(), QFile::encodeName(link).constData()) !=
-            0)
-            return fail(QStringLiteral("cannot make the link %1: %2")
-                            .arg(link, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    std::printf("%s\nMETER_PORTS=%s\n", qPrintable(device),
-                qPrintable(link.isEmpty() ? device : link));
-    std::fflush(stdout);
-
-    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
-        char b;
-        while (::read(signalPipe[0], &b, 1) > 0) {
-        }
-        app.quit();
-    });
+    if (const QString problem = simcli::makeLink(link, device); !problem.isEmpty())
+        return fail(problem);
+    simcli::announce(device, link);
 
     // Fresh temperatures once per frame; the meter sends whatever is current.
     QTimer walker;
@@ -222,6 +174,6 @@ int main(int argc, char** argv) {
 
     const int rc = app.exec();
     meter.stop();
-    removeLink(link, device);
+    simcli::removeLink(link, device);
     return rc;
 }
