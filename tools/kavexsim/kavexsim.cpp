@@ -1,5 +1,7 @@
 #include "tools/kavexsim/kavexsim.h"
 
+#include "tools/ptymaster.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -464,32 +466,25 @@ bool KavexSim::start() {
                                               QString::fromLocal8Bit(std::strerror(err)));
         return false;
     };
-    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return fail("posix_openpt");
+    QString slavePath;
+    QString ptyError;
+    const int fd = simpty::openRawMaster(slavePath, ptyError);
+    if (fd < 0) {
+        std::lock_guard lock(mutex_);
+        error_ = ptyError;
+        return false;
+    }
     {
         std::lock_guard lock(writeMutex_);
         masterFd_ = fd;
     }
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    if (::grantpt(fd) != 0) return fail("grantpt");
-    if (::unlockpt(fd) != 0) return fail("unlockpt");
-    // Raw on the slave side too, so the host's first read sees the bytes exactly.
-    termios tio{};
-    if (::tcgetattr(fd, &tio) != 0) return fail("tcgetattr");
-    ::cfmakeraw(&tio);
-    ::cfsetispeed(&tio, B9600);
-    ::cfsetospeed(&tio, B9600);
-    tio.c_cflag |= CLOCAL | CREAD;
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail("tcsetattr");
-    char name[128] = {};
-    if (::ptsname_r(fd, name, sizeof name) != 0) return fail("ptsname");
     int pipeFds[2];
     if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return fail("pipe");
     wakeRead_ = pipeFds[0];
     wakeWrite_ = pipeFds[1];
     {
         std::lock_guard lock(mutex_);
-        devicePath_ = QString::fromLocal8Bit(name);
+        devicePath_ = slavePath;
         error_.clear();
         received_.clear();
         framesSent_ = 0;

@@ -1,5 +1,7 @@
 #include "tools/metersim/metersim.h"
 
+#include "tools/ptymaster.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -289,26 +291,18 @@ bool MeterSim::start() {
         return false;
     };
 
-    int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return fail("posix_openpt");
+    QString slavePath;
+    QString ptyError;
+    const int fd = simpty::openRawMaster(slavePath, ptyError);
+    if (fd < 0) {
+        std::lock_guard lock(mutex_);
+        error_ = ptyError;
+        return false;
+    }
     {
         std::lock_guard lock(writeMutex_);
         masterFd_ = fd;
     }
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    if (::grantpt(fd) != 0) return fail("grantpt");
-    if (::unlockpt(fd) != 0) return fail("unlockpt");
-    // Terminal settings of a pty pair live on the slave side; set through the master they apply
-    // to it, so the host's first read sees binary bytes exactly, with no echo back to us.
-    termios tio{};
-    if (::tcgetattr(fd, &tio) != 0) return fail("tcgetattr");
-    ::cfmakeraw(&tio);
-    ::cfsetispeed(&tio, B9600);
-    ::cfsetospeed(&tio, B9600);
-    tio.c_cflag |= CLOCAL | CREAD;
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail("tcsetattr");
-    char name[128] = {};
-    if (::ptsname_r(fd, name, sizeof name) != 0) return fail("ptsname");
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return fail("pipe");
@@ -317,7 +311,7 @@ bool MeterSim::start() {
 
     {
         std::lock_guard lock(mutex_);
-        devicePath_ = QString::fromLocal8Bit(name);
+        devicePath_ = slavePath;
         error_.clear();
         streaming_ = false;
         received_.clear();
