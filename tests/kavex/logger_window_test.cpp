@@ -4,6 +4,7 @@
 // of both windows.
 
 #include "kavex/files/graphscope.h"
+#include "kavex/link/rtframe.h"
 #include "logger_fixture.h"
 
 #include <QApplication>
@@ -361,7 +362,9 @@ TEST_F(LoggerSetupTest, EraseAndRefusedInput) {
         w->Button2->click();
         EXPECT_EQ(dialogs.shown.back().text, "Invalid Input");
     }
-    EXPECT_TRUE(meter->received().isEmpty()); // nothing sent, the link untouched
+    // Nothing sent but the once-a-second poll, which may fall in here on a busy machine: the
+    // link was never taken for a command.
+    EXPECT_TRUE(meter->received().replace(kavex::kPollByte, "").isEmpty());
     EXPECT_TRUE(frm->Comm1.isOpen());
 
     dialogs.answer(plat::vbOK);
