@@ -314,18 +314,26 @@ void VbCanvas::Cls() {
     update();
 }
 
-void VbCanvas::Line(double x1, double y1, double x2, double y2, int64_t colour) {
+void VbCanvas::shape(int kind, double x1, double y1, double x2, double y2, int64_t colour) {
     Op op;
-    op.kind = Op::LineOp;
+    op.kind = Op::Kind(kind);
     op.a = toPixel(x1, y1);
     op.b = toPixel(x2, y2);
     op.colour = resolve(colour);
-    op.width = m_drawWidth;
-    op.style = m_drawStyle;
+    // A filled box has no outline to take a width or a style.
+    if (op.kind != Op::FillOp) {
+        op.width = m_drawWidth;
+        op.style = m_drawStyle;
+    }
     op.mode = m_drawMode;
     draw(std::move(op));
+    // The current point ends at the second corner, where a following line continues.
     m_curX = x2;
     m_curY = y2;
+}
+
+void VbCanvas::Line(double x1, double y1, double x2, double y2, int64_t colour) {
+    shape(Op::LineOp, x1, y1, x2, y2, colour);
 }
 
 void VbCanvas::LineTo(double x2, double y2, int64_t colour) {
@@ -333,29 +341,11 @@ void VbCanvas::LineTo(double x2, double y2, int64_t colour) {
 }
 
 void VbCanvas::LineBox(double x1, double y1, double x2, double y2, int64_t colour) {
-    Op op;
-    op.kind = Op::BoxOp;
-    op.a = toPixel(x1, y1);
-    op.b = toPixel(x2, y2);
-    op.colour = resolve(colour);
-    op.width = m_drawWidth;
-    op.style = m_drawStyle;
-    op.mode = m_drawMode;
-    draw(std::move(op));
-    m_curX = x2;
-    m_curY = y2;
+    shape(Op::BoxOp, x1, y1, x2, y2, colour);
 }
 
 void VbCanvas::LineBoxFilled(double x1, double y1, double x2, double y2, int64_t colour) {
-    Op op;
-    op.kind = Op::FillOp;
-    op.a = toPixel(x1, y1);
-    op.b = toPixel(x2, y2);
-    op.colour = resolve(colour);
-    op.mode = m_drawMode;
-    draw(std::move(op));
-    m_curX = x2;
-    m_curY = y2;
+    shape(Op::FillOp, x1, y1, x2, y2, colour);
 }
 
 void VbCanvas::PSet(double x, double y, int64_t colour) {

@@ -170,6 +170,8 @@ private:
     void ensureImage() const;
     uint32_t resolve(int64_t colour) const;
     void draw(Op op);
+    // A line or a box between two points in the user scale, in the current pen.
+    void shape(int kind, double x1, double y1, double x2, double y2, int64_t colour);
     void mouse(QMouseEvent* e, const std::function<void(int, int, double, double)>& handler,
                bool move);
 
