@@ -1,5 +1,7 @@
 #include "platform/canvas.h"
 
+#include "platform/vbform.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -472,7 +474,7 @@ void VbCanvas::mouse(QMouseEvent* e, const std::function<void(int, int, double, 
                      bool move) {
     // The handler may replace itself while it runs.
     const auto run = handler;
-    if (!run) return;
+    if (!run || isBeingDestroyed(this)) return;
     const QPointF px = e->position() - QPointF(contentsRect().topLeft());
     const QPointF s = fromPixel(px);
     const int button = move ? buttonMask(e->buttons()) : buttonMask(e->button());

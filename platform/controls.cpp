@@ -151,13 +151,13 @@ void VbLabel::setBackStyle(int s) {
 void VbLabel::mouseReleaseEvent(QMouseEvent* e) {
     QLabel::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton && Enabled() && rect().contains(e->position().toPoint()) &&
-        onClick)
+        onClick && !isBeingDestroyed(this))
         onClick();
 }
 
 void VbLabel::mouseDoubleClickEvent(QMouseEvent* e) {
     QLabel::mouseDoubleClickEvent(e);
-    if (Enabled() && onDblClick) onDblClick();
+    if (Enabled() && onDblClick && !isBeingDestroyed(this)) onDblClick();
 }
 
 // ---- TextBox ----
@@ -168,7 +168,7 @@ VbTextBox::VbTextBox(QWidget* parent, const QString& text)
     m_back = 0x80000005;
     applyColors(this, QPalette::Text, QPalette::Base);
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (onChange) onChange();
+        if (onChange && !isBeingDestroyed(this)) onChange();
     });
 }
 
@@ -183,7 +183,7 @@ void VbTextBox::setBackColor(uint32_t c) {
 }
 
 void VbTextBox::keyPressEvent(QKeyEvent* e) {
-    if (onKeyPress) {
+    if (onKeyPress && !isBeingDestroyed(this)) {
         if (e->matches(QKeySequence::Paste) ||
             (e->key() == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier))) {
             e->accept();
@@ -219,7 +219,7 @@ void VbTextBox::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     // A pop-up menu or a switch to another application is no real leave of the box.
     if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
-    if (m_inLostFocus || !onLostFocus) return;
+    if (m_inLostFocus || !onLostFocus || isBeingDestroyed(this)) return;
     m_inLostFocus = true;
     onLostFocus();
     m_inLostFocus = false;
@@ -227,11 +227,11 @@ void VbTextBox::focusOutEvent(QFocusEvent* e) {
 
 void VbTextBox::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
-    if (onGotFocus) onGotFocus();
+    if (onGotFocus && !isBeingDestroyed(this)) onGotFocus();
 }
 
 void VbTextBox::contextMenuEvent(QContextMenuEvent* e) {
-    if (onRightClick) {
+    if (onRightClick && !isBeingDestroyed(this)) {
         e->accept();
         onRightClick();
         return;
@@ -277,7 +277,7 @@ void VbTextBox::dragEnterEvent(QDragEnterEvent* e) {
 VbCheckBox::VbCheckBox(QWidget* parent, const QString& caption)
     : VbControl<QCheckBox>(caption, parent) {
     connect(this, &QCheckBox::stateChanged, this, [this] {
-        if (onClick) onClick();
+        if (onClick && !isBeingDestroyed(this)) onClick();
     });
 }
 
@@ -302,7 +302,7 @@ void VbCheckBox::setValue(int v) {
 VbOptionButton::VbOptionButton(QWidget* parent, const QString& caption)
     : VbControl<QRadioButton>(caption, parent) {
     connect(this, &QRadioButton::toggled, this, [this](bool on) {
-        if (on && onClick) onClick();
+        if (on && onClick && !isBeingDestroyed(this)) onClick();
     });
 }
 
@@ -314,12 +314,12 @@ VbCommandButton::VbCommandButton(QWidget* parent, const QString& caption)
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] {
-        if (onClick) onClick();
+        if (onClick && !isBeingDestroyed(this)) onClick();
     });
 }
 
 void VbCommandButton::setValue(bool pressed) {
-    if (pressed && onClick) onClick();
+    if (pressed && onClick && !isBeingDestroyed(this)) onClick();
 }
 
 // ---- ListBox ----
@@ -335,7 +335,7 @@ VbListBox::VbListBox(QWidget* parent)
 void VbListBox::userRowChanged(int row) {
     if (m_codeChange) return;
     m_listIndex = row;
-    if (row >= 0 && onClick) onClick();
+    if (row >= 0 && onClick && !isBeingDestroyed(this)) onClick();
 }
 
 void VbListBox::AddItem(const QString& item, int index) {
@@ -392,7 +392,7 @@ void VbListBox::setListIndex(int index) {
     }
     m_codeChange = false;
     m_listIndex = index;
-    if (onClick) onClick();
+    if (onClick && !isBeingDestroyed(this)) onClick();
 }
 
 int VbListBox::TopIndex() const {
@@ -408,7 +408,7 @@ void VbListBox::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton) {
         // A right press keeps the selection.
         e->accept();
-        if (onRightPress) onRightPress();
+        if (onRightPress && !isBeingDestroyed(this)) onRightPress();
         return;
     }
     QListWidget::mousePressEvent(e);
@@ -419,7 +419,7 @@ void VbListBox::mousePressEvent(QMouseEvent* e) {
 VbComboBox::VbComboBox(QWidget* parent)
     : VbControl<QComboBox>(parent) {
     connect(this, &QComboBox::activated, this, [this] {
-        if (!m_codeChange && onClick) onClick();
+        if (!m_codeChange && onClick && !isBeingDestroyed(this)) onClick();
     });
 }
 
@@ -434,7 +434,7 @@ void VbComboBox::setListIndex(int index) {
         QSignalBlocker block(this);
         setCurrentIndex(index);
     }
-    if (onClick) onClick();
+    if (onClick && !isBeingDestroyed(this)) onClick();
 }
 
 void VbComboBox::setText_(const QString& t) {
@@ -473,7 +473,7 @@ void VbTimer::restart() {
 void VbTimer::fire() {
     if (m_inTick) return;
     m_inTick = true;
-    if (onTimer) onTimer();
+    if (onTimer && !isBeingDestroyed(this)) onTimer();
     m_inTick = false;
 }
 

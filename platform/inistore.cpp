@@ -1,12 +1,12 @@
 #include "platform/inistore.h"
 
 #include "platform/paths.h"
+#include "platform/safefile.h"
 #include "platform/textcodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtDebug>
 #include <ctime>
 #include <map>
@@ -201,14 +201,15 @@ bool IniStore::setValue(const QString& section, const QString& key, const QStrin
     }
 
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
+    // A full disk or a settings file that is a link to a device must leave the old settings
+    // as they were.
+    SafeFile file(path_);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) ok = file.write(bytes) == bytes.size();
-    if (ok)
-        ok = file.commit();
-    else if (file.isOpen())
-        file.cancelWriting();
+    if (ok) ok = file.commit();
+    writeError_ = file.writeError();
     if (!ok) {
+        file.discard();
         warnOnce(QStringLiteral("settings file %1 cannot be written: %2")
                      .arg(QDir::toNativeSeparators(path_), file.errorString()));
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/safefile.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -14,7 +16,8 @@ namespace plat {
 // to letter case, an existing key keeps its spelling, and every other line (comments, other
 // sections, unknown keys) survives a save. A missing file is an empty store.
 //
-// Every save rewrites the whole file through QSaveFile, creating the folder if needed, and keeps
+// Every save rewrites the whole file through a SafeFile (a full disk or a target that is not a
+// regular file leaves the old file as it was), creating the folder if needed, and keeps
 // the file's line ends (LF for a new file). A failed save returns false; the first failure is
 // reported with qWarning, later ones stay quiet until a save succeeds again.
 class IniStore {
@@ -32,6 +35,8 @@ public:
     bool setValue(const QString& section, const QString& key, const QString& value);
 
     QString filePath() const;
+    // Why the last save failed (None after one that worked, or before any).
+    WriteError writeError() const { return writeError_; }
 
 private:
     struct Stamp {
@@ -57,6 +62,7 @@ private:
     mutable bool racy_ = false;
     mutable bool readFailed_ = false;
     mutable bool warned_ = false;
+    WriteError writeError_;
 };
 
 // The per-user store of an application: Paths::configDir() + "/" + app + ".ini" (the name is

@@ -1,5 +1,7 @@
 #include "platform/menus.h"
 
+#include "platform/vbform.h"
+
 #include <QMenuBar>
 
 namespace plat {
@@ -14,7 +16,7 @@ VbMenu::VbMenu(const QString& name, QAction* action, QMenu* submenu)
         connect(m_action, &QAction::triggered, this, [this] {
             // Qt has toggled the mark already; the handler decides.
             m_action->setChecked(m_checked);
-            if (onClick) onClick();
+            if (onClick && !isBeingDestroyed(this)) onClick();
         });
     }
 }
@@ -32,7 +34,7 @@ void VbMenu::setChecked(bool c) {
 }
 
 void VbMenu::click() {
-    if (!m_action->isEnabled()) return;
+    if (!m_action->isEnabled() || isBeingDestroyed(this)) return;
     if (onClick) onClick();
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -62,10 +63,15 @@ constexpr std::array<BinEntry, 13> kBins = {{
 constexpr double kTwipsPerInch = 1440.0;
 // Zones of the Print statement are this many average characters wide.
 constexpr double kZoneChars = 14.0;
-// The printer's font unless the program sets another: small enough that a portrait A4 page
-// takes a title, a column header and 78 table lines, and that a table line of ten print zones
-// fits across it also with the wide fonts that stand in for Arial (DejaVu Sans).
+// The printer's font unless the program sets another, at most this size: small enough that a
+// portrait A4 page below a 1000-twip top offset takes a title, a column header and 78 table
+// lines, and that a table line of ten print zones fits beside a 1300-twip left offset. Fonts
+// that stand in for Arial with taller lines or wider letters are stepped down from it until
+// they do too.
 constexpr double kDefaultFontPoints = 7;
+constexpr double kDefaultLayoutTop = 1000;
+constexpr double kDefaultLayoutLeft = 1300;
+constexpr int kDefaultLayoutLines = 80;
 
 QFont defaultFont() {
     QFont f(QStringLiteral("Arial"));
@@ -73,12 +79,42 @@ QFont defaultFont() {
     return f;
 }
 
+// How far a table line reaches: nine zones, then the unit column's text.
+const std::vector<PrintItem>& tenZoneLine() {
+    static const std::vector<PrintItem> line = [] {
+        std::vector<PrintItem> items(9, PrintItem{QString(), true});
+        items.push_back({QStringLiteral("        \u00B0C"), false});
+        return items;
+    }();
+    return line;
+}
+
+// Lets a line that ends right on the page's bottom edge stay there, whatever the rounding of
+// the sums that brought it there (device pixels).
+constexpr double kPageEdgeSlack = 1e-6;
+
 const QRegularExpression& numberedPdf() {
     static const QRegularExpression re(QStringLiteral("^print-(\\d+)\\.pdf$"));
     return re;
 }
 
 } // namespace
+
+std::optional<double> largestFittingSize(double start, double minimum, double step,
+                                         const std::function<bool(double points)>& fits) {
+    if (!(start > 0) || !std::isfinite(start) || !(step > 0) || !std::isfinite(step) || !fits)
+        return std::nullopt;
+    if (!(start > minimum)) return fits(start) ? std::optional<double>(start) : std::nullopt;
+    // Sizes counted from the start rather than summed, so that rounding neither skips the
+    // minimum nor goes below it.
+    const int steps = int(std::floor((start - minimum) / step + 1e-9));
+    for (int k = 0; k <= steps; ++k) {
+        const double size = start - k * step;
+        if (fits(size)) return size;
+    }
+    if (start - steps * step - minimum > 1e-9 && fits(minimum)) return minimum;
+    return std::nullopt;
+}
 
 bool validOrientation(int code) {
     return code == vbPRORPortrait || code == vbPRORLandscape;
@@ -288,6 +324,10 @@ void VbPrinter::reset() {
     m_scaleLeft = m_scaleTop = 0;
     m_x = m_y = 0;
     m_font = defaultFont();
+    fitFont([this] {
+        return kDefaultLayoutTop + kDefaultLayoutLines * TextHeight() <= printableHeight() &&
+               kDefaultLayoutLeft + lineEnd(tenZoneLine()) <= printableWidth();
+    });
     m_page = 1;
     m_error.clear();
 }
@@ -335,6 +375,61 @@ double VbPrinter::printableHeight() const {
     return p.pageRect(QPrinter::DevicePixel).height() / deviceScale();
 }
 
+VbPrinter::LineLayout VbPrinter::layoutLine(const std::vector<PrintItem>& items, double x) const {
+    QPrinter& p = metricsDevice();
+    const QFontMetricsF fm(m_font, &p);
+    const double scale = p.resolution() / kTwipsPerInch;
+    const double zone = kZoneChars * fm.averageCharWidth() / scale;
+    LineLayout line;
+    line.textEnd = x;
+    for (const PrintItem& item : items) {
+        line.starts.push_back(x);
+        x += fm.horizontalAdvance(item.text) / scale;
+        if (!item.text.isEmpty()) line.textEnd = std::max(line.textEnd, x);
+        // A position right on a zone's start still moves on to the next zone; the small
+        // allowance keeps rounding from skipping one.
+        if (item.nextZone && zone > 0) x = (std::floor(x / zone + 1e-9) + 1) * zone;
+    }
+    line.end = x;
+    return line;
+}
+
+double VbPrinter::lineEnd(const std::vector<PrintItem>& items, double x) const {
+    return layoutLine(items, x).textEnd;
+}
+
+bool VbPrinter::lineFits(const std::vector<PrintItem>& items, double x) const {
+    QPrinter& p = metricsDevice();
+    return toDeviceX(lineEnd(items, x)) <= p.pageRect(QPrinter::DevicePixel).width();
+}
+
+bool VbPrinter::bottomOnPage(double y) const {
+    QPrinter& p = metricsDevice();
+    return toDeviceY(y) <= p.pageRect(QPrinter::DevicePixel).height() + kPageEdgeSlack;
+}
+
+bool VbPrinter::linesFit(int lines, double y) const {
+    if (lines <= 0) return true;
+    // Without the slack Print allows, so that its summed positions stay within it.
+    QPrinter& p = metricsDevice();
+    return toDeviceY(y + lines * TextHeight()) <= p.pageRect(QPrinter::DevicePixel).height();
+}
+
+bool VbPrinter::fitFont(const std::function<bool()>& fits) {
+    if (!fits || fits()) return true;
+    double start = m_font.pointSizeF();
+    if (!(start > 0) && m_font.pixelSize() > 0)
+        start = m_font.pixelSize() * 72.0 / metricsDevice().resolution();
+    if (!(start > 0)) start = QFontInfo(m_font).pointSizeF();
+    const std::optional<double> size =
+        largestFittingSize(start, kFitMinPoints, kFitStepPoints, [&](double points) {
+            m_font.setPointSizeF(points);
+            return fits();
+        });
+    m_font.setPointSizeF(size.value_or(std::min(start, kFitMinPoints)));
+    return size.has_value();
+}
+
 bool VbPrinter::documentOpen() const {
     return m_painter && m_painter->isActive();
 }
@@ -363,21 +458,17 @@ bool VbPrinter::ensureDocument() {
 bool VbPrinter::Print(const std::vector<PrintItem>& items, bool endLine) {
     if (!ensureDocument()) return false;
     const double lineHeight = TextHeight();
-    if (toDeviceY(m_y + lineHeight) > m_docPrinter->pageRect(QPrinter::DevicePixel).height() &&
-        m_y > 0) {
+    if (!bottomOnPage(m_y + lineHeight) && m_y > 0) {
         if (!NewPage()) return false;
     }
     m_painter->setFont(m_font);
     const QFontMetricsF fm(m_font, m_docPrinter);
-    const double zone = zoneWidth();
-    for (const PrintItem& item : items) {
-        if (!item.text.isEmpty())
-            m_painter->drawText(QPointF(toDeviceX(m_x), toDeviceY(m_y) + fm.ascent()), item.text);
-        m_x += TextWidth(item.text);
-        // A position right on a zone's start still moves on to the next zone; the small
-        // allowance keeps rounding from skipping one.
-        if (item.nextZone && zone > 0) m_x = (std::floor(m_x / zone + 1e-9) + 1) * zone;
-    }
+    const LineLayout line = layoutLine(items, m_x);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!items[i].text.isEmpty())
+            m_painter->drawText(QPointF(toDeviceX(line.starts[i]), toDeviceY(m_y) + fm.ascent()),
+                                items[i].text);
+    m_x = line.end;
     if (endLine) {
         m_x = 0;
         m_y += lineHeight;

@@ -77,6 +77,18 @@ struct PrintItem {
     bool nextZone = false;
 };
 
+// Fitting a printout's font. The font a printout names may be missing; fontconfig then hands
+// over whatever it ranks next, whose letters can be taller or wider, so a layout that was
+// right with the named font would spill lines onto pages of their own or past the right edge.
+// The printouts therefore measure the font that was really resolved and step it down.
+inline constexpr double kFitMinPoints = 4.0;
+inline constexpr double kFitStepPoints = 0.25;
+// The largest size from `start` down to `minimum`, in steps of `step`, at which `fits` holds:
+// `start` itself when it fits, the sizes tried from the top. nullopt when not even `minimum`
+// fits, or when start or step is not a positive number.
+std::optional<double> largestFittingSize(double start, double minimum, double step,
+                                         const std::function<bool(double points)>& fits);
+
 // The printer object. Coordinates are twips (1/1440 inch), x to the right and y downward; the
 // origin lies (-ScaleLeft, -ScaleTop) twips from the top-left corner of the printable area.
 // The first drawing call starts a document with the settings of that moment; EndDoc sends it.
@@ -123,7 +135,9 @@ public:
     double CurrentY() const { return m_y; }
     void setCurrentX(double twips) { m_x = twips; }
     void setCurrentY(double twips) { m_y = twips; }
-    // The font text is printed in (8 pt unless set).
+    // The font text is printed in: unless set, "Arial" at 7 points, or smaller when the font
+    // that stands in for it would not let a portrait A4 page take 80 lines below a 1000-twip
+    // top offset and a line of ten print zones beside a 1300-twip left offset.
     QFont Font() const { return m_font; }
     void setFont(const QFont& font) { m_font = font; }
     // Page number in the open document, 1 on its first page.
@@ -138,6 +152,19 @@ public:
     // Size of the printable area with the current paper and orientation.
     double printableWidth() const;
     double printableHeight() const;
+    // Where the text of a line of items printed from x ends (the zone step after the last item
+    // not counted), as Print places the items.
+    double lineEnd(const std::vector<PrintItem>& items, double x = 0) const;
+    // Whether a line of items printed from x ends inside the printable area's right edge.
+    bool lineFits(const std::vector<PrintItem>& items, double x = 0) const;
+    // Whether `lines` lines printed one below the other, the first with its top at y, all stay
+    // on the page, so that Print starts no new page for any of them.
+    bool linesFit(int lines, double y) const;
+    // Steps the font's point size down, a quarter point at a time, until `fits` (which measures
+    // through this printer) holds, and says whether it does. The measures are those of the font
+    // the printer really resolves for the font's name. A font that fits already is kept as it
+    // is; one that fits at no size down to 4 points is left at 4 points (false).
+    bool fitFont(const std::function<bool()>& fits);
 
     // ---- drawing ----
     // Prints the items at the print position, each with its top at CurrentY. Ending the line
@@ -165,6 +192,13 @@ public:
     QString lastError() const { return m_error; }
 
 private:
+    struct LineLayout {
+        std::vector<double> starts; // where each item's text starts
+        double textEnd = 0;         // where the last text ends
+        double end = 0;             // the print position after the items
+    };
+    LineLayout layoutLine(const std::vector<PrintItem>& items, double x) const;
+    bool bottomOnPage(double y) const;
     bool ensureDocument();
     QPrinter& metricsDevice() const;
     double deviceScale() const; // device pixels per twip

@@ -17,6 +17,9 @@ namespace {
 
 std::atomic<qint64> g_spaceForTests{-1};
 
+// Room for ".", "." + 7 random characters and ".tmp" within a file name of 255 bytes.
+constexpr qsizetype kMaxTempBaseBytes = 200;
+
 // Takes up to `len` bytes of the test's pretend disk; returns how many fit.
 qint64 takeSpace(qint64 len) {
     qint64 space = g_spaceForTests.load();
@@ -46,6 +49,10 @@ void syncFolderOf(const QByteArray& path) {
 }
 
 } // namespace
+
+bool WriteError::diskFull() const {
+    return failure != WriteFailure::None && (code == ENOSPC || code == EDQUOT);
+}
 
 void setSafeFileSpaceForTests(qint64 bytes) {
     g_spaceForTests.store(bytes < 0 ? -1 : bytes);
@@ -85,6 +92,7 @@ SafeFile::~SafeFile() {
 void SafeFile::fail(WriteFailure why, int err) {
     if (m_failure != WriteFailure::None) return; // the first failure is the one that counts
     m_failure = why;
+    m_errno = err;
     m_systemError = errnoText(err);
     setErrorString(m_systemError.isEmpty() ? m_target : m_systemError);
 }
@@ -103,6 +111,7 @@ void SafeFile::removeTemporary() {
 bool SafeFile::open(OpenMode mode) {
     if (isOpen() || (mode & ~Text) != WriteOnly) return false;
     m_failure = WriteFailure::None;
+    m_errno = 0;
     m_systemError.clear();
     WriteFailure why = WriteFailure::None;
     m_resolved = resolveTarget(m_target, &why);
@@ -117,9 +126,13 @@ bool SafeFile::open(OpenMode mode) {
     const bool exists = ::stat(QFile::encodeName(m_resolved).constData(), &st) == 0;
     if (exists) perms = st.st_mode & 07777;
 
+    // The temporary name is the target's with a prefix and a suffix; a name near the system's
+    // limit of 255 bytes would then be too long, so its part in the temporary name is cut.
     const QFileInfo info(m_resolved);
-    const QString stem =
-        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".");
+    QString base = info.fileName();
+    while (QFile::encodeName(base).size() > kMaxTempBaseBytes)
+        base.chop(1);
+    const QString stem = info.absolutePath() + QStringLiteral("/.") + base + QStringLiteral(".");
     int err = 0;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         const QByteArray candidate =
@@ -207,14 +220,105 @@ bool SafeFile::commit() {
     return true;
 }
 
-bool writeFileSafely(const QString& target, const QByteArray& data, WriteFailure* failure) {
+bool writeFileSafely(const QString& target, const QByteArray& data, WriteError* error) {
     SafeFile file(target);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) ok = file.write(data) == data.size();
     if (ok) ok = file.commit();
     if (!ok) file.discard();
-    if (failure) *failure = file.failure();
+    if (error) *error = file.writeError();
     return ok;
+}
+
+bool writeFileSafely(const QString& target, const QByteArray& data, WriteFailure* failure) {
+    WriteError error;
+    const bool ok = writeFileSafely(target, data, &error);
+    if (failure) *failure = error.failure;
+    return ok;
+}
+
+// ---- AppendFile ----
+
+AppendFile::AppendFile(const QString& path)
+    : m_path(path) {}
+
+AppendFile::~AppendFile() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool AppendFile::fail(WriteFailure why, int err) {
+    m_error = {why, err};
+    return false;
+}
+
+bool AppendFile::open() {
+    if (m_fd >= 0) return fail(WriteFailure::CannotCreate, EBUSY);
+    m_error = {};
+    WriteFailure why = WriteFailure::None;
+    const QString resolved = SafeFile::resolveTarget(m_path, &why);
+    if (resolved.isEmpty()) return fail(why, 0);
+    // O_NONBLOCK so that a FIFO put in the file's place meanwhile cannot hold the program up;
+    // it is refused right below.
+    const int fd = ::open(QFile::encodeName(resolved).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        return fail(err == ENOSPC || err == EDQUOT ? WriteFailure::WriteFailed
+                                                   : WriteFailure::CannotCreate,
+                    err);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(WriteFailure::NotARegularFile, 0);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_fd = fd;
+    return true;
+}
+
+bool AppendFile::append(const QByteArray& bytes) {
+    if (m_fd < 0) return fail(WriteFailure::WriteFailed, EBADF);
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) return fail(WriteFailure::WriteFailed, errno);
+    const off_t before = st.st_size;
+    qint64 done = 0;
+    int err = 0;
+    while (done < bytes.size()) {
+        const qint64 chunk = takeSpace(bytes.size() - done);
+        if (chunk <= 0) {
+            err = ENOSPC;
+            break;
+        }
+        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(chunk));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        done += n;
+    }
+    if (err == 0) {
+        m_error = {};
+        return true;
+    }
+    // Whatever part of the record got in goes again: the log keeps whole records only.
+    if (done > 0 && ::ftruncate(m_fd, before) != 0) {
+        // Nothing more can be done; the reader skips a line it cannot parse.
+    }
+    return fail(WriteFailure::WriteFailed, err);
+}
+
+bool AppendFile::close() {
+    if (m_fd < 0) return true;
+    int err = 0;
+    if (::fsync(m_fd) != 0) err = errno;
+    if (::close(m_fd) != 0 && err == 0) err = errno;
+    m_fd = -1;
+    if (err != 0) return fail(WriteFailure::WriteFailed, err);
+    m_error = {};
+    return true;
 }
 
 } // namespace plat

@@ -28,6 +28,17 @@ enum class WriteFailure {
     Cancelled,       // the writer gave up on purpose
 };
 
+// A failure as it is handed on to whoever tells the user: its kind and the system's error
+// number (errno; 0 when there was none).
+struct WriteError {
+    WriteFailure failure = WriteFailure::None;
+    int code = 0;
+
+    bool failed() const { return failure != WriteFailure::None; }
+    // No space left on the file system, or the user's quota is used up.
+    bool diskFull() const;
+};
+
 class SafeFile : public QIODevice {
 public:
     explicit SafeFile(const QString& target);
@@ -45,6 +56,7 @@ public:
 
     QString target() const { return m_target; }
     WriteFailure failure() const { return m_failure; }
+    WriteError writeError() const { return {m_failure, m_errno}; }
     // The system's own words for the failure (strerror), empty when there were none.
     QString systemError() const { return m_systemError; }
 
@@ -64,16 +76,52 @@ private:
     QByteArray m_tempPath;
     int m_fd = -1;
     WriteFailure m_failure = WriteFailure::None;
+    int m_errno = 0;
     QString m_systemError;
 };
 
 // The whole of `data` into `target` through a SafeFile.
 bool writeFileSafely(const QString& target, const QByteArray& data,
                      WriteFailure* failure = nullptr);
+bool writeFileSafely(const QString& target, const QByteArray& data, WriteError* error);
+
+// Appending to a log that must hold every record it was given, and only whole ones.
+//
+// A log grows while data arrive, so it cannot go through a rename; instead every append is
+// checked, and one that fails (a full disk, an I/O error) is cut off again, so the file ends
+// with the last record that was written whole and a later append does not run on from half a
+// line. Like SafeFile, a target that is not a regular file (or a link to one) is refused.
+class AppendFile {
+public:
+    explicit AppendFile(const QString& path);
+    ~AppendFile(); // closes without reporting
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // Opens for appending, creating the file when it is missing (not its folder).
+    bool open();
+    bool isOpen() const { return m_fd >= 0; }
+    // All of `bytes` at the end of the file, or nothing.
+    bool append(const QByteArray& bytes);
+    // Flushes to the disk and closes; false when that failed (what was appended may be lost).
+    bool close();
+
+    QString path() const { return m_path; }
+    // The last failure; None after a successful open, append or close.
+    WriteError writeError() const { return m_error; }
+
+private:
+    bool fail(WriteFailure why, int err);
+
+    QString m_path;
+    int m_fd = -1;
+    WriteError m_error;
+};
 
 // Test seam: the disk "fills up" after this many more bytes have been written through any
-// SafeFile (errno ENOSPC); a negative number switches it off. Also fails the fsync when the
-// limit is reached exactly, as a full disk does with data still in the page cache.
+// SafeFile or AppendFile (errno ENOSPC); a negative number switches it off. A SafeFile's
+// fsync also fails when the limit is reached exactly, as a full disk does with data still in
+// the page cache.
 void setSafeFileSpaceForTests(qint64 bytes);
 
 } // namespace plat

@@ -1,11 +1,12 @@
 #include "platform/vbfile.h"
 
+#include "platform/safefile.h"
 #include "platform/textcodec.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <memory>
 #include <mutex>
@@ -24,8 +25,8 @@ struct Handle {
     // Input #: the last item ended at a comma, so one more (possibly empty) item follows even
     // when the file ends right after it.
     bool itemPending = false;
-    std::unique_ptr<QSaveFile> output;
-    std::unique_ptr<QFile> append;
+    std::unique_ptr<SafeFile> output;
+    std::unique_ptr<AppendFile> append;
 };
 
 // The one table of open numbers for the process.
@@ -52,24 +53,42 @@ Handle* findInput(Table& t, int no) {
     return h && h->mode == OpenMode::Input ? h : nullptr;
 }
 
-bool closeHandle(std::unique_ptr<Handle>& slot) {
+void report(WriteError* error, const WriteError& e) {
+    if (error) *error = e;
+}
+
+bool closeHandle(std::unique_ptr<Handle>& slot, WriteError* error = nullptr) {
+    report(error, {});
     if (!slot) return true;
     bool ok = true;
-    if (slot->output) ok = slot->output->commit();
+    if (slot->output) {
+        ok = slot->output->commit();
+        report(error, slot->output->writeError());
+    }
     if (slot->append) {
-        ok = slot->append->flush();
-        slot->append->close();
-        ok = ok && slot->append->error() == QFileDevice::NoError;
+        // Each append said at once whether it failed; the close reports only its own flush.
+        ok = slot->append->close();
+        report(error, slot->append->writeError());
     }
     slot.reset();
     return ok;
 }
 
-bool writeBytes(Table& t, int no, const QByteArray& bytes) {
+bool writeBytes(Table& t, int no, const QByteArray& bytes, WriteError* error) {
+    report(error, {});
     Handle* h = find(t, no);
-    if (!h) return false;
-    if (h->output) return h->output->write(bytes) == bytes.size();
-    if (h->append) return h->append->write(bytes) == bytes.size() && h->append->flush();
+    if (h && h->output) {
+        if (h->output->write(bytes) == bytes.size()) return true;
+        report(error, h->output->writeError());
+        return false;
+    }
+    if (h && h->append) {
+        if (h->append->append(bytes)) return true;
+        report(error, h->append->writeError());
+        return false;
+    }
+    // Not open for writing: as a file that cannot be written.
+    report(error, {WriteFailure::WriteFailed, EBADF});
     return false;
 }
 
@@ -114,9 +133,22 @@ int FreeFile() {
 }
 
 bool FileOpen(int no, const QString& path, OpenMode mode, const char* fallbackCodec) {
+    return FileOpen(no, path, mode, fallbackCodec, nullptr);
+}
+
+bool FileOpen(int no, const QString& path, OpenMode mode, WriteError* error) {
+    return FileOpen(no, path, mode, "windows-1252", error);
+}
+
+bool FileOpen(int no, const QString& path, OpenMode mode, const char* fallbackCodec,
+              WriteError* error) {
     Table& t = table();
     std::lock_guard guard(t.lock);
-    if (!inRange(no) || t.entries[no] || path.isEmpty()) return false;
+    report(error, {});
+    if (!inRange(no) || t.entries[no] || path.isEmpty()) {
+        report(error, {WriteFailure::CannotCreate, inRange(no) && !path.isEmpty() ? EBUSY : 0});
+        return false;
+    }
 
     auto h = std::make_unique<Handle>();
     h->mode = mode;
@@ -132,14 +164,18 @@ bool FileOpen(int no, const QString& path, OpenMode mode, const char* fallbackCo
         break;
     }
     case OpenMode::Output:
-        if (info.isDir()) return false;
-        h->output = std::make_unique<QSaveFile>(path);
-        if (!h->output->open(QIODevice::WriteOnly)) return false;
+        h->output = std::make_unique<SafeFile>(path);
+        if (!h->output->open(QIODevice::WriteOnly)) {
+            report(error, h->output->writeError());
+            return false;
+        }
         break;
     case OpenMode::Append:
-        if (info.isDir()) return false;
-        h->append = std::make_unique<QFile>(path);
-        if (!h->append->open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+        h->append = std::make_unique<AppendFile>(path);
+        if (!h->append->open()) {
+            report(error, h->append->writeError());
+            return false;
+        }
         break;
     }
     t.entries[no] = std::move(h);
@@ -152,11 +188,12 @@ bool FileIsOpen(int no) {
     return find(t, no) != nullptr;
 }
 
-bool FileClose(int no) {
+bool FileClose(int no, WriteError* error) {
     Table& t = table();
     std::lock_guard guard(t.lock);
+    report(error, {});
     if (!inRange(no)) return true;
-    return closeHandle(t.entries[no]);
+    return closeHandle(t.entries[no], error);
 }
 
 void FileCloseAll() {
@@ -166,10 +203,10 @@ void FileCloseAll() {
         closeHandle(slot);
 }
 
-bool PrintLine(int no, const QString& text) {
+bool PrintLine(int no, const QString& text, WriteError* error) {
     Table& t = table();
     std::lock_guard guard(t.lock);
-    return writeBytes(t, no, text.toUtf8() + "\r\n");
+    return writeBytes(t, no, text.toUtf8() + "\r\n", error);
 }
 
 WriteItem WriteItem::number(double value) {
@@ -182,7 +219,7 @@ WriteItem WriteItem::number(qint64 value) {
     return bare(QString::number(value));
 }
 
-bool WriteLine(int no, const QList<WriteItem>& items) {
+bool WriteLine(int no, const QList<WriteItem>& items, WriteError* error) {
     QString line;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0) line += QLatin1Char(',');
@@ -194,7 +231,7 @@ bool WriteLine(int no, const QList<WriteItem>& items) {
     }
     Table& t = table();
     std::lock_guard guard(t.lock);
-    return writeBytes(t, no, line.toUtf8() + "\r\n");
+    return writeBytes(t, no, line.toUtf8() + "\r\n", error);
 }
 
 QString sanitizeForWrite(QString s) {

@@ -15,7 +15,37 @@ std::function<void(VbForm*)>& loadObserver() {
     static std::function<void(VbForm*)> observer;
     return observer;
 }
+
+// A dynamic property lives as long as the QObject itself, so it still answers while Qt deletes
+// the children of a form whose own destructor has already run.
+constexpr char kDestroying[] = "plat_destroying";
 } // namespace
+
+bool isBeingDestroyed(const QObject* o) {
+    for (; o; o = o->parent())
+        if (o->property(kDestroying).toBool()) return true;
+    return false;
+}
+
+// The frame of a form inside an MDI area. It may be freed before the form, with the area or
+// the window around it; Qt then deletes the form as its child, after the frame's own part is
+// gone, so the form must learn of it here, while the frame is still whole.
+class FormSubWindow : public QMdiSubWindow {
+public:
+    explicit FormSubWindow(VbForm* form)
+        : m_form(form) {}
+    ~FormSubWindow() override {
+        if (!m_form) return;
+        removeEventFilter(m_form);
+        m_form->m_sub = nullptr;
+        m_form->markDestroying();
+    }
+    // The form goes first and takes itself out.
+    void forgetForm() { m_form = nullptr; }
+
+private:
+    VbForm* m_form;
+};
 
 void VbForm::setLoadObserver(std::function<void(VbForm*)> observer) {
     loadObserver() = std::move(observer);
@@ -27,7 +57,10 @@ VbForm::VbForm(const QString& name, QMdiArea* mdiArea) {
     m_client->setObjectName(name + "_client");
     setCentralWidget(m_client);
     if (mdiArea) {
-        m_sub = mdiArea->addSubWindow(this);
+        auto* sub = new FormSubWindow(this);
+        sub->setWidget(this);
+        mdiArea->addSubWindow(sub);
+        m_sub = sub;
         m_sub->setObjectName(name + "_sub");
         // The sub-window must outlive nothing: the form owns its lifetime, not the close box.
         m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -39,13 +72,20 @@ VbForm::VbForm(const QString& name, QMdiArea* mdiArea) {
 }
 
 VbForm::~VbForm() {
+    markDestroying();
     if (m_sub) {
-        QMdiSubWindow* sub = m_sub;
+        auto* sub = static_cast<FormSubWindow*>(m_sub.data());
         m_sub = nullptr;
+        sub->forgetForm();
         sub->removeEventFilter(this);
         sub->setWidget(nullptr);
         sub->deleteLater();
     }
+}
+
+void VbForm::markDestroying() {
+    m_destroying = true;
+    setProperty(kDestroying, true);
 }
 
 void VbForm::load() {
@@ -72,7 +112,7 @@ bool VbForm::unload(int mode) {
 }
 
 void VbForm::closeEvent(QCloseEvent* e) {
-    if (m_closingForUnload || m_unloaded) {
+    if (m_closingForUnload || m_unloaded || m_destroying) {
         e->accept();
         return;
     }
@@ -240,7 +280,7 @@ void VbForm::syncFromWidget() {
 
 void VbForm::runResize() {
     // A Resize handler that writes the form's own size must not recurse.
-    if (m_inResize) return;
+    if (m_inResize || m_destroying) return;
     m_inResize = true;
     Form_Resize();
     m_inResize = false;

@@ -34,6 +34,13 @@ enum UnloadMode : int {
 
 enum WindowStateValue : int { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 
+// True while `o` or a form that holds it is being destroyed. Its handlers must not run then:
+// Qt still sends events (a focus moving away, a text cleared) to controls whose form is half
+// gone, and a handler would read freed controls or show messages about them.
+bool isBeingDestroyed(const QObject* o);
+
+class FormSubWindow;
+
 class VbForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -131,9 +138,11 @@ protected:
     void setClientWidget(QWidget* w);
 
 private:
+    friend class FormSubWindow;
     void applyGeometry();
     void showInState(QWidget* w);
     void syncFromWidget();
+    void markDestroying();
 
     QWidget* m_client = nullptr;
     QPointer<QMdiSubWindow> m_sub;
@@ -144,6 +153,7 @@ private:
     bool m_applying = false;
     bool m_inResize = false;
     bool m_closingForUnload = false;
+    bool m_destroying = false;
     double m_captionTwips = kCaptionTwips;
     int m_windowState = vbNormal;
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;

@@ -64,8 +64,24 @@ void limitMemory() {
     setrlimit(RLIMIT_AS, &lim);
 }
 
+// A damaged file may well crash the library; that is what the reading process is for. It then
+// dies of the signal at once: no core file, and no report of a crash handler (a sanitizer's)
+// on the terminal, where the user would take it for the program's own crash.
+void crashQuietly() {
+    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        ::signal(sig, SIG_DFL);
+    rlimit none{};
+    setrlimit(RLIMIT_CORE, &none);
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull >= 0) {
+        ::dup2(devNull, STDERR_FILENO);
+        ::close(devNull);
+    }
+}
+
 // The reading process: nothing of Qt, only the library and plain system calls.
 [[noreturn]] void readInChild(const char* path, int fd, int seconds) {
+    crashQuietly();
     limitMemory();
     alarm(unsigned(seconds) + 1); // a backstop; the parent stops it first
     std::string out;

@@ -1,12 +1,12 @@
 #include "platform/xlswriter.h"
 
-#include "platform/vbfmt.h"
+#include "platform/safefile.h"
 
 #include <QHash>
-#include <QRegularExpression>
-#include <QSaveFile>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -18,22 +18,30 @@ namespace {
 class Bytes {
 public:
     QByteArray b;
-    void u8(unsigned v) { b.append(char(v & 0xFF)); }
-    void u16(unsigned v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    }
+    void u8(unsigned v) { *grow(1) = char(v & 0xFF); }
+    void u16(unsigned v) { put(v, 2); }
+    void u32(uint32_t v) { put(v, 4); }
     void f64(double v) {
         uint64_t bits = 0;
         std::memcpy(&bits, &v, sizeof bits);
-        u32(uint32_t(bits & 0xFFFFFFFFu));
-        u32(uint32_t(bits >> 32));
+        put(bits, 8);
     }
-    void zeros(int n) { b.append(QByteArray(n, '\0')); }
+    void zeros(int n) { b.append(n, '\0'); }
+    // Room for `n` bytes at the end, to be written in place: a full sheet is millions of small
+    // values, and QByteArray's append of a few bytes costs far more than this.
+    char* grow(qsizetype n) {
+        const qsizetype at = b.size();
+        if (b.capacity() < at + n) b.reserve(std::max<qsizetype>(2 * b.capacity(), at + n));
+        b.resize(at + n);
+        return b.data() + at;
+    }
+
+private:
+    void put(uint64_t v, int n) {
+        char* p = grow(n);
+        for (int i = 0; i < n; ++i, v >>= 8)
+            p[i] = char(v & 0xFF);
+    }
 };
 
 // Characters of a BIFF8 string: one byte each when every character fits (the "compressed"
@@ -45,11 +53,10 @@ bool needsWide(QStringView s) {
 }
 
 void appendChars(Bytes& out, QStringView s, bool wide) {
+    char* p = out.grow(s.size() * (wide ? 2 : 1));
     for (QChar c : s) {
-        if (wide)
-            out.u16(c.unicode());
-        else
-            out.u8(c.unicode());
+        *p++ = char(c.unicode() & 0xFF);
+        if (wide) *p++ = char(c.unicode() >> 8);
     }
 }
 
@@ -69,12 +76,28 @@ void longString(Bytes& out, const QString& s) {
     appendChars(out, s, wide);
 }
 
+// The most data one record may carry.
+constexpr int kMaxRecordData = 8224;
+
 void record(QByteArray& stream, unsigned type, const QByteArray& data) {
     Bytes h;
     h.u16(type);
     h.u16(unsigned(data.size()));
     stream += h.b;
     stream += data;
+}
+
+// A record written straight into `out`: what `body` appends, with the length filled in after.
+// A full sheet has a million records, so they get no buffer each.
+template <class Body> void recordInPlace(Bytes& out, unsigned type, Body&& body) {
+    out.u16(type);
+    const qsizetype at = out.b.size();
+    out.u16(0);
+    body(out);
+    const qsizetype length = out.b.size() - at - 2;
+    Q_ASSERT(length <= kMaxRecordData);
+    out.b[at] = char(length & 0xFF);
+    out.b[at + 1] = char(length >> 8);
 }
 
 // ---- record types ----
@@ -98,9 +121,6 @@ constexpr unsigned kRow = 0x0208;
 constexpr unsigned kNumber = 0x0203;
 constexpr unsigned kLabelSst = 0x00FD;
 constexpr unsigned kWindow2 = 0x023E;
-
-// The most data one record may carry.
-constexpr int kMaxRecordData = 8224;
 
 // Cell formats: the 15 style formats every workbook has, then the cell formats of ours.
 constexpr int kXfGeneral = 15;
@@ -217,10 +237,17 @@ SstResult buildSst(const std::vector<QString>& strings, uint32_t references) {
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr uint32_t kFreeSector = 0xFFFFFFFF;
 constexpr uint32_t kFatSector = 0xFFFFFFFD;
+constexpr uint32_t kDifatSector = 0xFFFFFFFC;
 constexpr uint32_t kNoStream = 0xFFFFFFFF;
 constexpr int kSectorSize = 512;
+constexpr uint32_t kEntriesPerSector = kSectorSize / 4;
 constexpr int kMiniStreamCutoff = 4096;
-constexpr int kHeaderDifat = 109;
+// Allocation-table sectors the header lists itself; an index sector lists 127 more and links
+// to the next index sector with its last entry.
+constexpr uint32_t kHeaderDifat = 109;
+constexpr uint32_t kDifatPerSector = kEntriesPerSector - 1;
+// A stream of a version-3 file holds at most 2 GB.
+constexpr qsizetype kMaxStreamSize = qsizetype(1) << 31;
 
 void directoryEntry(Bytes& d, const QString& name, unsigned type, uint32_t child, uint32_t start,
                     uint32_t size) {
@@ -244,18 +271,31 @@ void directoryEntry(Bytes& d, const QString& name, unsigned type, uint32_t child
     Q_UNUSED(before);
 }
 
+// The file's sectors in order: the stream, one directory sector, the allocation table, then
+// the index sectors that list the table's sectors beyond the header's 109.
 QByteArray compoundFile(QByteArray stream) {
     const qsizetype padded = std::max<qsizetype>(
         kMiniStreamCutoff, (stream.size() + kSectorSize - 1) / kSectorSize * kSectorSize);
+    if (padded > kMaxStreamSize) return {};
     stream.append(QByteArray(padded - stream.size(), '\0'));
     const uint32_t streamSectors = uint32_t(padded / kSectorSize);
-    const uint32_t entriesPerSector = kSectorSize / 4;
-    uint32_t fatSectors = 1;
-    while ((streamSectors + 1 + fatSectors + entriesPerSector - 1) / entriesPerSector > fatSectors)
-        ++fatSectors;
-    if (fatSectors > uint32_t(kHeaderDifat)) return {};
+    // The table covers every sector, its own and the index sectors included, so each grows
+    // with the other until both suffice.
+    uint32_t fatSectors = 1, difatSectors = 0;
+    for (;;) {
+        const uint32_t total = streamSectors + 1 + fatSectors + difatSectors;
+        const uint32_t fatNeeded = (total + kEntriesPerSector - 1) / kEntriesPerSector;
+        const uint32_t difatNeeded =
+            fatNeeded > kHeaderDifat
+                ? (fatNeeded - kHeaderDifat + kDifatPerSector - 1) / kDifatPerSector
+                : 0;
+        if (fatNeeded <= fatSectors && difatNeeded <= difatSectors) break;
+        fatSectors = std::max(fatSectors, fatNeeded);
+        difatSectors = std::max(difatSectors, difatNeeded);
+    }
     const uint32_t dirSector = streamSectors;
     const uint32_t firstFat = dirSector + 1;
+    const uint32_t firstDifat = firstFat + fatSectors;
 
     Bytes h;
     for (unsigned c : {0xD0u, 0xCFu, 0x11u, 0xE0u, 0xA1u, 0xB1u, 0x1Au, 0xE1u})
@@ -274,10 +314,10 @@ QByteArray compoundFile(QByteArray stream) {
     h.u32(kMiniStreamCutoff);
     h.u32(kEndOfChain); // no mini allocation table
     h.u32(0);
-    h.u32(kEndOfChain); // no further allocation-table index sectors
-    h.u32(0);
-    for (int i = 0; i < kHeaderDifat; ++i)
-        h.u32(uint32_t(i) < fatSectors ? firstFat + uint32_t(i) : kFreeSector);
+    h.u32(difatSectors > 0 ? firstDifat : kEndOfChain);
+    h.u32(difatSectors);
+    for (uint32_t i = 0; i < kHeaderDifat; ++i)
+        h.u32(i < fatSectors ? firstFat + i : kFreeSector);
     Q_ASSERT(h.b.size() == kSectorSize);
 
     Bytes dir;
@@ -286,18 +326,34 @@ QByteArray compoundFile(QByteArray stream) {
     directoryEntry(dir, QString(), 0, kNoStream, 0, 0);
     directoryEntry(dir, QString(), 0, kNoStream, 0, 0);
 
-    std::vector<uint32_t> fat(size_t(fatSectors) * entriesPerSector, kFreeSector);
+    std::vector<uint32_t> fat(size_t(fatSectors) * kEntriesPerSector, kFreeSector);
     for (uint32_t i = 0; i + 1 < streamSectors; ++i)
         fat[i] = i + 1;
     fat[streamSectors - 1] = kEndOfChain;
     fat[dirSector] = kEndOfChain;
     for (uint32_t k = 0; k < fatSectors; ++k)
         fat[firstFat + k] = kFatSector;
-    Bytes fatBytes;
+    for (uint32_t k = 0; k < difatSectors; ++k)
+        fat[firstDifat + k] = kDifatSector;
+    Bytes tail;
+    tail.b.reserve(qsizetype(fatSectors + difatSectors) * kSectorSize);
     for (uint32_t e : fat)
-        fatBytes.u32(e);
+        tail.u32(e);
+    for (uint32_t k = 0; k < difatSectors; ++k) {
+        for (uint32_t i = 0; i < kDifatPerSector; ++i) {
+            const uint32_t listed = kHeaderDifat + k * kDifatPerSector + i;
+            tail.u32(listed < fatSectors ? firstFat + listed : kFreeSector);
+        }
+        tail.u32(k + 1 < difatSectors ? firstDifat + k + 1 : kEndOfChain);
+    }
 
-    return h.b + stream + dir.b + fatBytes.b;
+    QByteArray file;
+    file.reserve(h.b.size() + stream.size() + dir.b.size() + tail.b.size());
+    file += h.b;
+    file += stream;
+    file += dir.b;
+    file += tail.b;
+    return file;
 }
 
 QString sanitizedSheetName(const QString& name) {
@@ -326,23 +382,68 @@ QDate xlsDateOfSerial(double serial) {
     return QDate(1899, 12, 30).addDays(day);
 }
 
+namespace {
+
+bool isAsciiDigit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// The value of the `n` characters of `s` from `at` as a decimal; -1 unless all are ASCII
+// digits.
+int digitsValue(QStringView s, qsizetype at, qsizetype n) {
+    int v = 0;
+    for (qsizetype i = at; i < at + n; ++i) {
+        if (!isAsciiDigit(s[i])) return -1;
+        v = v * 10 + (s[i].unicode() - u'0');
+    }
+    return v;
+}
+
+// [+-]digits[.[digits]] or [+-].digits, nothing else.
+bool isDecimal(QStringView s) {
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    qsizetype digits = 0;
+    for (; i < s.size() && isAsciiDigit(s[i]); ++i)
+        ++digits;
+    if (i < s.size() && s[i] == u'.')
+        for (++i; i < s.size() && isAsciiDigit(s[i]); ++i)
+            ++digits;
+    return i == s.size() && digits > 0;
+}
+
+} // namespace
+
+// Parsed by hand rather than by regular expressions: a full sheet types nearly a million texts
+// on every save.
 std::optional<XlsCell> xlsTypedCell(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    static const QRegularExpression time(QStringLiteral("^(\\d{1,2}):(\\d{2}):(\\d{2})$"));
-    static const QRegularExpression date(QStringLiteral("^(\\d{4})/(\\d{2})/(\\d{2})$"));
-    if (decimal.match(text).hasMatch()) {
+    const QStringView s(text);
+    const qsizetype n = s.size();
+    if (isDecimal(s)) {
+        // Plain ASCII by now; from_chars takes it as it is, less a leading "+".
+        std::string ascii;
+        ascii.reserve(size_t(n));
+        for (QChar c : s.sliced(s[0] == u'+' ? 1 : 0))
+            ascii += char(c.unicode());
         double v = 0;
-        if (vb::ToDouble(text, v) && std::isfinite(v)) return XlsCell{XlsCell::Number, v, {}};
+        const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+        if (ec == std::errc() && end == ascii.data() + ascii.size() && std::isfinite(v))
+            return XlsCell{XlsCell::Number, v, {}};
     }
-    if (const auto m = time.match(text); m.hasMatch()) {
-        const int h = m.captured(1).toInt(), mi = m.captured(2).toInt(), s = m.captured(3).toInt();
-        if (h <= 23 && mi <= 59 && s <= 59)
-            return XlsCell{XlsCell::Time, (h * 3600 + mi * 60 + s) / 86400.0, {}};
+    // h:mm:ss or hh:mm:ss
+    if ((n == 7 || n == 8) && s[n - 6] == u':' && s[n - 3] == u':') {
+        const int h = digitsValue(s, 0, n - 6), mi = digitsValue(s, n - 5, 2),
+                  sec = digitsValue(s, n - 2, 2);
+        if (h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && sec >= 0 && sec <= 59)
+            return XlsCell{XlsCell::Time, (h * 3600 + mi * 60 + sec) / 86400.0, {}};
     }
-    if (const auto m = date.match(text); m.hasMatch()) {
-        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        if (const auto serial = xlsDateSerial(d)) return XlsCell{XlsCell::Date, *serial, {}};
+    // yyyy/MM/dd
+    if (n == 10 && s[4] == u'/' && s[7] == u'/') {
+        const int y = digitsValue(s, 0, 4), m = digitsValue(s, 5, 2), d = digitsValue(s, 8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            if (const auto serial = xlsDateSerial(QDate(y, m, d)))
+                return XlsCell{XlsCell::Date, *serial, {}};
     }
     return XlsCell{XlsCell::Text, 0, text};
 }
@@ -422,8 +523,10 @@ QByteArray XlsWriter::workbookStream() const {
     std::vector<QString> strings;
     QHash<QString, uint32_t> stringIndex;
     uint32_t references = 0;
+    size_t cellCount = 0;
     for (const auto& [r, row] : m_rows)
         for (const auto& [c, cell] : row) {
+            ++cellCount;
             if (cell.kind != XlsCell::Text) continue;
             ++references;
             if (!stringIndex.contains(cell.text)) {
@@ -544,51 +647,53 @@ QByteArray XlsWriter::workbookStream() const {
     }
     // Rows in blocks of 32: the block's row records, then its cells. Every row up to the last
     // one gets its record, so every row has the height.
+    Bytes cells;
+    cells.b.reserve(qsizetype(lastRow + 1) * 20 + qsizetype(references) * 14 +
+                    qsizetype(cellCount - references) * 18);
     for (int block = 0; block <= lastRow; block += 32) {
         const int end = std::min(lastRow, block + 31);
         for (int r = block; r <= end; ++r) {
             const auto it = m_rows.find(r);
-            Bytes d;
-            d.u16(unsigned(r));
-            d.u16(it == m_rows.end() ? 0 : unsigned(it->second.begin()->first));
-            d.u16(it == m_rows.end() ? 0 : unsigned(it->second.rbegin()->first + 1));
-            d.u16(unsigned(m_rowHeight));
-            d.u16(0);
-            d.u16(0);
-            d.u16(0x0140); // custom height; the reserved bit that is always set
-            d.u16(kXfGeneral);
-            record(s, kRow, d.b);
+            recordInPlace(cells, kRow, [&](Bytes& d) {
+                d.u16(unsigned(r));
+                d.u16(it == m_rows.end() ? 0 : unsigned(it->second.begin()->first));
+                d.u16(it == m_rows.end() ? 0 : unsigned(it->second.rbegin()->first + 1));
+                d.u16(unsigned(m_rowHeight));
+                d.u16(0);
+                d.u16(0);
+                d.u16(0x0140); // custom height; the reserved bit that is always set
+                d.u16(kXfGeneral);
+            });
         }
         for (auto it = m_rows.lower_bound(block); it != m_rows.end() && it->first <= end; ++it) {
             for (const auto& [c, cell] : it->second) {
-                Bytes d;
-                d.u16(unsigned(it->first));
-                d.u16(unsigned(c));
-                switch (cell.kind) {
-                case XlsCell::Text:
-                    d.u16(kXfGeneral);
-                    d.u32(stringIndex.value(cell.text));
-                    record(s, kLabelSst, d.b);
-                    break;
-                case XlsCell::Number:
-                    d.u16(kXfGeneral);
-                    d.f64(cell.number);
-                    record(s, kNumber, d.b);
-                    break;
-                case XlsCell::Date:
-                    d.u16(kXfDate);
-                    d.f64(cell.number);
-                    record(s, kNumber, d.b);
-                    break;
-                case XlsCell::Time:
-                    d.u16(kXfTime);
-                    d.f64(cell.number);
-                    record(s, kNumber, d.b);
-                    break;
-                }
+                const bool text = cell.kind == XlsCell::Text;
+                recordInPlace(cells, text ? kLabelSst : kNumber, [&](Bytes& d) {
+                    d.u16(unsigned(it->first));
+                    d.u16(unsigned(c));
+                    switch (cell.kind) {
+                    case XlsCell::Text:
+                        d.u16(kXfGeneral);
+                        d.u32(stringIndex.value(cell.text));
+                        break;
+                    case XlsCell::Number:
+                        d.u16(kXfGeneral);
+                        d.f64(cell.number);
+                        break;
+                    case XlsCell::Date:
+                        d.u16(kXfDate);
+                        d.f64(cell.number);
+                        break;
+                    case XlsCell::Time:
+                        d.u16(kXfTime);
+                        d.f64(cell.number);
+                        break;
+                    }
+                });
             }
         }
     }
+    s += cells.b;
     {
         Bytes d;
         d.u16(0x06B6); // grid lines, headers, zeros, default header colour, outline, selected
@@ -613,22 +718,23 @@ QByteArray XlsWriter::toBytes() const {
     return compoundFile(workbookStream());
 }
 
-bool XlsWriter::save(const QString& path, QString* error) const {
+bool XlsWriter::save(const QString& path, QString* error, WriteError* failure) const {
+    if (failure) *failure = {};
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
     };
     const QByteArray bytes = toBytes();
     if (bytes.isEmpty()) return fail(QStringLiteral("The sheet is too large for the file format."));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return fail(why);
-    }
-    if (!f.commit()) return fail(f.errorString());
-    return true;
+    // SafeFile, not QSaveFile: a full disk must fail the save and keep the old file.
+    SafeFile f(path);
+    bool ok = f.open(QIODevice::WriteOnly);
+    if (ok) ok = f.write(bytes) == bytes.size();
+    if (ok) ok = f.commit();
+    if (ok) return true;
+    if (failure) *failure = f.writeError();
+    return fail(f.systemError().isEmpty() ? QStringLiteral("The file cannot be written.")
+                                          : f.systemError());
 }
 
 } // namespace plat

@@ -12,6 +12,8 @@
 
 namespace plat {
 
+struct WriteError;
+
 // Serial numbers of the 1900 date system, as the spreadsheet stores dates: whole days, with
 // 1900-01-01 as day 1. The system counts a 29 February 1900 that never was, so from 1900-03-01
 // on the serial is the number of days since 1899-12-30. nullopt before 1900-01-01 and for an
@@ -45,6 +47,12 @@ public:
     // The format's limits: rows 0..65535, columns 0..255.
     static constexpr int kMaxRows = 65536;
     static constexpr int kMaxCols = 256;
+    // Whether a sheet `rows` rows high and `columns` columns wide fits the format, to be asked
+    // before anything is written: no file of this format holds more. Every sheet that fits can
+    // be saved, unless its texts alone run to gigabytes (see toBytes).
+    static constexpr bool fits(qint64 rows, qint64 columns) {
+        return rows >= 0 && rows <= kMaxRows && columns >= 0 && columns <= kMaxCols;
+    }
     // A cell holds at most this many characters; longer texts are cut.
     static constexpr int kMaxTextLength = 32767;
 
@@ -78,13 +86,14 @@ public:
     // 4096 bytes at least, so that it is an ordinary stream of the compound file and no mini
     // stream is needed.
     QByteArray workbookStream() const;
-    // Empty when the file would need more than 109 allocation-table sectors (about 7 MB),
-    // which a sheet of the format's size never reaches.
+    // Empty only when the stream would pass the 2 GB a stream of this compound-file version
+    // holds; a full sheet of numbers takes about 300 MB.
     QByteArray toBytes() const;
 
     // Writes the file through a temporary file that replaces `path` only when complete, so a
-    // failed save leaves an existing file as it was. False with a reason in *error.
-    bool save(const QString& path, QString* error = nullptr) const;
+    // failed save leaves an existing file as it was. False with a reason in *error, and in
+    // *failure why the file could not be written (None when the sheet itself was the reason).
+    bool save(const QString& path, QString* error = nullptr, WriteError* failure = nullptr) const;
 
 private:
     using Row = std::map<int, XlsCell>;

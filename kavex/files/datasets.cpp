@@ -1,12 +1,12 @@
 #include "kavex/files/datasets.h"
 
+#include "kavex/files/savefile.h"
 #include "kavex/logger/loggerimage.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kavex {
 
@@ -21,14 +21,28 @@ QString workingCopyPath(const QString& documentsFolder) {
                              QStringLiteral("DataSetsTemp.tmp"));
 }
 
-WorkingCopyWrite writeWorkingCopy(const QString& documentsFolder, const QByteArray& image) {
+namespace {
+
+// The whole of bytes as target, or the message of the failure.
+bool writeWhole(const QString& target, const QByteArray& bytes, QString* error) {
+    plat::SafeFile f(target);
+    bool ok = f.open(QIODevice::WriteOnly);
+    if (ok) ok = f.write(bytes) == bytes.size();
+    if (ok) ok = f.commit();
+    if (!ok && error) *error = saveFailureText(f);
+    return ok;
+}
+
+} // namespace
+
+WorkingCopyWrite writeWorkingCopy(const QString& documentsFolder, const QByteArray& image,
+                                  QString* error) {
     const QString folder = workingCopyFolder(documentsFolder);
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) return WorkingCopyWrite::NoFolder;
-    QSaveFile f(workingCopyPath(documentsFolder));
-    if (!f.open(QIODevice::WriteOnly)) return WorkingCopyWrite::NotWritten;
     const QByteArray bytes = image.left(workingCopyLength(image));
-    if (f.write(bytes) != bytes.size() || !f.commit()) return WorkingCopyWrite::NotWritten;
-    return WorkingCopyWrite::Written;
+    return writeWhole(workingCopyPath(documentsFolder), bytes, error)
+               ? WorkingCopyWrite::Written
+               : WorkingCopyWrite::NotWritten;
 }
 
 CollectionRead readCollection(const QString& path, QByteArray& image) {
@@ -46,16 +60,22 @@ CollectionRead readCollection(const QString& path, QByteArray& image) {
     return CollectionRead::Ok;
 }
 
-CollectionSave saveCollection(const QString& workingCopy, const QString& target) {
+CollectionSave saveCollection(const QString& workingCopy, const QString& target, QString* error) {
     QFile in(workingCopy);
     if (!QFileInfo(workingCopy).isFile() || !in.open(QIODevice::ReadOnly))
         return CollectionSave::NoWorkingCopy;
     const QByteArray bytes = in.read(kCollectionMaxBytes + 1);
-    if (bytes.size() > kCollectionMaxBytes) return CollectionSave::Failed;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return CollectionSave::Failed;
-    if (out.write(bytes) != bytes.size() || !out.commit()) return CollectionSave::Failed;
-    return CollectionSave::Saved;
+    if (in.error() != QFileDevice::NoError || bytes.size() > kCollectionMaxBytes) {
+        if (error)
+            *error = QStringLiteral("The working copy %1 cannot be read.\nNothing was saved.")
+                         .arg(QDir::toNativeSeparators(workingCopy));
+        return CollectionSave::Failed;
+    }
+    return saveCollectionBytes(bytes, target, error);
+}
+
+CollectionSave saveCollectionBytes(const QByteArray& bytes, const QString& target, QString* error) {
+    return writeWhole(target, bytes, error) ? CollectionSave::Saved : CollectionSave::Failed;
 }
 
 } // namespace kavex

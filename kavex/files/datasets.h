@@ -29,8 +29,9 @@ enum class WorkingCopyWrite {
     NoFolder,   // the folder is missing and could not be made
 };
 // Writes the image's first workingCopyLength(image) bytes as the working copy. The folder is
-// made when missing (one level).
-WorkingCopyWrite writeWorkingCopy(const QString& documentsFolder, const QByteArray& image);
+// made when missing (one level). When NotWritten, *error (if given) is the message for the user.
+WorkingCopyWrite writeWorkingCopy(const QString& documentsFolder, const QByteArray& image,
+                                  QString* error = nullptr);
 
 enum class CollectionRead {
     Ok,
@@ -46,7 +47,12 @@ enum class CollectionSave {
     NoWorkingCopy, // nothing to save: nothing is written
     Failed,        // the target could not be written (an existing file is left as it was)
 };
-// Copies the working copy to target, replacing a file that is there.
-CollectionSave saveCollection(const QString& workingCopy, const QString& target);
+// Copies the working copy to target, replacing a file that is there. When Failed, *error (if
+// given) is the message for the user.
+CollectionSave saveCollection(const QString& workingCopy, const QString& target,
+                              QString* error = nullptr);
+// Writes the bytes of a collection (the sets in memory) to target.
+CollectionSave saveCollectionBytes(const QByteArray& bytes, const QString& target,
+                                   QString* error = nullptr);
 
 } // namespace kavex

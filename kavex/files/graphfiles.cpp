@@ -1,6 +1,7 @@
 #include "kavex/files/graphfiles.h"
 
 #include "kavex/files/graphscope.h"
+#include "kavex/files/savefile.h"
 #include "kavex/graph/frmgraph.h"
 #include "kavex/graph/graphtext.h"
 #include "kavex/graph/initgraph.h"
@@ -18,7 +19,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
-#include <QSaveFile>
 
 namespace kavex {
 
@@ -45,8 +45,8 @@ QString initialFileFolder() {
     return plat::Paths::programDir();
 }
 
-void SaveGraphAs(plat::ChartWidget* graph) {
-    if (!graph) return;
+bool SaveGraphAs(plat::ChartWidget* graph) {
+    if (!graph) return false;
     QPointer<plat::ChartWidget> chart(graph);
     SaveDialogMemory& memory = saveDialog1();
     plat::FileDialogRequest r;
@@ -60,41 +60,33 @@ void SaveGraphAs(plat::ChartWidget* graph) {
     r.overwritePrompt = true;
     r.owner = frmMain.data();
     const std::optional<plat::FileDialogAnswer> a = plat::ChooseFile(r);
-    if (!a || a->path.isEmpty() || !chart) return;
+    if (!a || a->path.isEmpty() || !chart) return false;
     memory.fileName = a->path;
     memory.filterIndex = a->filterIndex;
     QDir::setCurrent(QFileInfo(a->path).absolutePath());
 
     const QString ext = lowerExtension(a->path);
-    if (ext == u".ghf")
-        SaveGraphFile(chart, a->path);
-    else if (ext == u".txt")
-        ExportGraphText(chart, a->path, u'\t');
-    else if (ext == u".csv")
-        ExportGraphText(chart, a->path, u',');
-    else
-        // Nothing is written for other names; say so rather than look as if it was saved.
-        plat::MsgBox(QStringLiteral("Nothing was saved: the name must end in .ghf, .txt or .csv.") +
-                         QStringLiteral("\n") + QDir::toNativeSeparators(a->path),
-                     plat::vbOKOnly | plat::vbExclamation);
+    if (ext == u".ghf") return SaveGraphFile(chart, a->path);
+    if (ext == u".txt") return ExportGraphText(chart, a->path, u'\t');
+    if (ext == u".csv") return ExportGraphText(chart, a->path, u',');
+    // Nothing is written for other names; say so rather than look as if it was saved.
+    plat::MsgBox(QStringLiteral("Nothing was saved: the name must end in .ghf, .txt or .csv.") +
+                     QStringLiteral("\n") + QDir::toNativeSeparators(a->path),
+                 plat::vbOKOnly | plat::vbExclamation);
+    return false;
 }
 
 bool SaveGraphFile(plat::ChartWidget* graph, const QString& fileName) {
     if (!graph) return false;
-    const plat::GraphFileStatus st = plat::saveGraphFile(fileName, graph->state());
-    if (st == plat::GraphFileStatus::Ok) return true;
-    reportFileError(plat::graphFileStatusText(st), fileName);
-    return false;
+    return saveFileReporting(fileName, plat::encodeGraphFile(graph->state()));
 }
 
 bool SaveGraphTemplate(plat::ChartWidget* graph) {
     if (!graph) return false;
     const QString path = userTemplatePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const plat::GraphFileStatus st = plat::saveGraphTemplate(path, graph->state());
-    if (st == plat::GraphFileStatus::Ok) return true;
-    reportFileError(plat::graphFileStatusText(st), path);
-    return false;
+    return saveFileReporting(
+        path, plat::encodeGraphFile(graph->state(), plat::GraphContent::SettingsOnly));
 }
 
 bool LoadGraphFile(plat::ChartWidget* graph, const QString& fileName) {
@@ -148,13 +140,14 @@ bool ExportGraphText(plat::ChartWidget* graph, const QString& fileName, QChar se
         if (progress) progress->close();
     };
 
-    QSaveFile file(fileName);
+    plat::SafeFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         closeProgress();
-        reportFileError(QStringLiteral("The file cannot be created."), fileName);
+        reportSaveFailure(saveFailureText(file));
         return false;
     }
     const QChar dec = kDecimalSeparator;
+    bool cancelled = false;
     for (int k = range.first; k <= range.last; ++k) {
         if (!pointHasTimeStamp(chart, k - 1)) break;
         if (progress) {
@@ -165,16 +158,20 @@ bool ExportGraphText(plat::ChartWidget* graph, const QString& fileName, QChar se
         if (file.write(line) != line.size()) break;
         if ((k - range.first) % kLinesPerEventPass == kLinesPerEventPass - 1)
             QCoreApplication::processEvents();
-        if (!progress || progress->cancelPressed()) break;
+        if (k < range.last && (!progress || progress->cancelPressed())) {
+            cancelled = true;
+            break;
+        }
     }
-    // What was written before a Cancel is kept.
+    // What was written before a Cancel is kept; a failed write leaves the old file as it was.
     const bool ok = file.commit();
     closeProgress();
     if (!ok) {
-        reportFileError(QStringLiteral("The file cannot be written."), fileName);
+        reportSaveFailure(saveFailureText(file));
         return false;
     }
-    return true;
+    // The user stopped the save: the file holds only a part of the chart.
+    return !cancelled;
 }
 
 TfrmGraph* OpenGraphFileWindow(const QString& fileName) {

@@ -34,17 +34,21 @@ QString initialFileFolder();
 
 // Asks for a file name and writes the chart as a graph file or as text, chosen by the extension
 // of the name (".ghf", ".txt", ".csv"); any other extension writes nothing. A cancelled dialog
-// does nothing.
-void SaveGraphAs(plat::ChartWidget* graph);
+// does nothing. True only when the chart was saved: the questions that offer a save before data
+// go (closing, clearing, a new run, a new rate) take anything else as Cancel.
+bool SaveGraphAs(plat::ChartWidget* graph);
 // Writes the whole chart. A failure is reported; the result says whether the file was written.
 bool SaveGraphFile(plat::ChartWidget* graph, const QString& fileName);
-// The template: the chart's settings and annotations without point data, in the user's template
-// file (its folder is made when missing).
+// The template: the chart's settings and graph annotations without its data (no points, no
+// MAX/MIN table), in the user's template file (its folder is made when missing). A failure is
+// reported.
 bool SaveGraphTemplate(plat::ChartWidget* graph);
 // Replaces the chart's whole state with the file's. A failure is reported and changes nothing.
 bool LoadGraphFile(plat::ChartWidget* graph, const QString& fileName);
 // Asks for the range and unit, then writes the points as text lines with the separator (tab or
-// comma), showing a progress window with Cancel. The result says whether a file was written.
+// comma), showing a progress window with Cancel. A failure is reported and leaves an old file
+// as it was. The result says whether the export ran to its end: false for a cancelled dialog,
+// a failure, and a Cancel in the progress window (the lines written until then are kept).
 bool ExportGraphText(plat::ChartWidget* graph, const QString& fileName, QChar separator);
 
 // Opens a graph file into a new graph window captioned with the file's full name, placed at the

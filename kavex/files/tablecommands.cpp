@@ -3,6 +3,7 @@
 #include "kavex/files/graphexport.h"
 #include "kavex/files/graphfiles.h"
 #include "kavex/files/graphscope.h"
+#include "kavex/files/savefile.h"
 #include "kavex/files/tablefile.h"
 #include "kavex/files/tableopensave.h"
 #include "kavex/files/tablewindow.h"
@@ -24,7 +25,6 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <qcustomplot.h>
@@ -126,7 +126,7 @@ void reportPrintFailure(const QString& error) {
 
 // Hook the data-logger window's close question into the Save command.
 [[maybe_unused]] const bool g_saveHookSet = [] {
-    graphWindowHooks().saveWindow = [](TfrmGraph* graph) { SaveChildWindow(graph); };
+    graphWindowHooks().saveWindow = [](TfrmGraph* graph) { return SaveChildWindow(graph); };
     return true;
 }();
 
@@ -134,47 +134,44 @@ void reportPrintFailure(const QString& error) {
 
 // ---- Save ----
 
-void SaveChildWindow(QWidget* window) {
-    if (!window) return;
-    if (TfrmList* table = asTableWindow(window)) {
-        SaveTableText(table);
-        return;
-    }
+bool SaveChildWindow(QWidget* window) {
+    if (!window) return false;
+    if (TfrmList* table = asTableWindow(window)) return SaveTableText(table);
     TfrmGraph* graph = asGraphWindow(window);
-    if (!graph) return;
+    if (!graph) return false;
     if (graph->isDataLogger()) {
+        QPointer<TfrmGraph> guard(graph);
         int choice = TfrmOpenSave::kCancel;
         {
             TfrmOpenSave chooser(frmMain);
             chooser.setWindowTitle(QStringLiteral("Save File"));
             choice = chooser.showChooser();
         }
-        if (choice == TfrmOpenSave::kCollection)
-            SaveDataSetCollection();
-        else if (choice == TfrmOpenSave::kSingle)
-            SaveGraphAs(graph->PESGraph1);
-        return;
+        if (choice == TfrmOpenSave::kCollection) return SaveDataSetCollection();
+        if (choice == TfrmOpenSave::kSingle && guard) return SaveGraphAs(guard->PESGraph1);
+        return false;
     }
-    SaveGraphAs(graph->PESGraph1);
+    return SaveGraphAs(graph->PESGraph1);
 }
 
 bool writeTableFile(const QString& path, const std::vector<QStringList>& rows, QChar separator,
                     QString* error, const std::function<bool(int line)>& cancelled) {
-    QSaveFile file(path);
+    plat::SafeFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
+        if (error) *error = saveFailureText(file);
         return false;
     }
     int line = 0;
     for (const QStringList& row : rows) {
         ++line;
         // Column 0 (the row number) is not part of the file.
-        const QStringList fields = row.mid(1);
-        if (file.write(tableFileLine(fields, separator).toUtf8()) < 0) break;
+        const QByteArray bytes = tableFileLine(row.mid(1), separator).toUtf8();
+        if (file.write(bytes) != bytes.size()) break;
         if (cancelled && cancelled(line)) break;
     }
+    // Lines written before a Cancel are kept; a failed write leaves the old file as it was.
     if (!file.commit()) {
-        if (error) *error = file.errorString();
+        if (error) *error = saveFailureText(file);
         return false;
     }
     return true;
@@ -231,10 +228,7 @@ bool SaveTableText(TfrmList* table) {
                                        progress.repaint();
                                        return progress.cancelPressed();
                                    });
-    if (!ok)
-        plat::MsgBox(QStringLiteral("The file %1 could not be written: %2")
-                         .arg(QDir::toNativeSeparators(answer->path), error),
-                     plat::vbOKOnly | plat::vbExclamation);
+    if (!ok) reportSaveFailure(error);
     return ok;
 }
 
@@ -290,9 +284,19 @@ TfrmList* OpenTableFile(const QString& path, QChar separator) {
     TfrmMain* main = frmMain;
     if (!main) return nullptr;
     QFile file(path);
-    if (file.size() > kTableMaxFileSize || !file.open(QIODevice::ReadOnly)) return nullptr;
-    const QString text = decodeTableFile(file.readAll());
+    if (file.size() > kTableMaxFileSize) {
+        plat::MsgBox(tableTooLargeMessage(path), plat::vbOKOnly | plat::vbExclamation);
+        return nullptr;
+    }
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    // One byte more than allowed, so a file that grew since its size was taken is caught too.
+    const QByteArray bytes = file.read(kTableMaxFileSize + 1);
     file.close();
+    if (bytes.size() > kTableMaxFileSize) {
+        plat::MsgBox(tableTooLargeMessage(path), plat::vbOKOnly | plat::vbExclamation);
+        return nullptr;
+    }
+    const QString text = decodeTableFile(bytes);
 
     QPointer<TfrmList> table = new TfrmList(main);
     table->setWindowTitle(QFileInfo(path).absoluteFilePath());
@@ -401,20 +405,22 @@ bool printTableRows(plat::VbPrinter& printer, const std::vector<QStringList>& ro
     // The cells are padded with two blanks per missing character, which lines the columns up
     // in a font whose blank is half as wide as a digit (as the Windows printer's stand-in for
     // the screen font "FixedSys" was): a sans-serif font of 8 points, made smaller when a line
-    // would not fit across the page. A fixed-pitch font would set every column askew.
+    // would not fit across the page. A fixed-pitch font would set every column askew. The
+    // widest line is measured in the font that really stands in, and found once: smaller
+    // sizes keep the order of the widths.
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.0);
     printer.setFont(font);
     const double x = 1.0;
-    double widest = 0;
+    double widest = -1;
+    std::vector<plat::PrintItem> widestLine;
     for (const QString& line : lines)
-        widest = std::max(widest, printer.TextWidth(line));
-    const double room = printer.printableWidth() - x;
-    if (widest > room && room > 0) {
-        font.setPointSizeF(std::max(4.0, std::floor(8.0 * room / widest * 4.0) / 4.0));
-        printer.setFont(font);
-    }
+        if (const double w = printer.TextWidth(line); w > widest) {
+            widest = w;
+            widestLine = {{line, false}};
+        }
+    printer.fitFont([&] { return widestLine.empty() || printer.lineFits(widestLine, x); });
 
     const double lineHeight = printer.TextHeight();
     const int perPage = tablePrintLinesPerPage(printer.printableHeight(), lineHeight);

@@ -26,8 +26,9 @@ class TfrmList;
 // The Save command for one child window: a table window saves its rows (SaveTableText), the
 // data-logger window first asks whether the whole collection or its chart is meant, any other
 // graph window saves its chart (SaveGraphAs); other windows do nothing. The data-logger
-// window's close question runs it for that window whichever child is active.
-void SaveChildWindow(QWidget* window);
+// window's close question runs it for that window whichever child is active. True when a file
+// was saved; a cancelled dialog or chooser, or a failure, gives false.
+bool SaveChildWindow(QWidget* window);
 
 // Asks for the file name and the rows, then writes rows first..last of the table as a table
 // file (comma-separated for names ending in "csv", else tab-separated). A file that cannot be
@@ -35,8 +36,9 @@ void SaveChildWindow(QWidget* window);
 // written.
 bool SaveTableText(TfrmList* table);
 // The file part of it: the rows (seven cells each, column 0 not written) as table-file lines.
-// False, with *error set, when the file cannot be written; an existing file is then left as it
-// was. `cancelled` is asked after each line; the lines written until then are kept.
+// False, with *error set to the message for the user, when the file cannot be written; an
+// existing file is then left as it was. `cancelled` is asked after each line; the lines written
+// until then are kept.
 bool writeTableFile(const QString& path, const std::vector<QStringList>& rows, QChar separator,
                     QString* error, const std::function<bool(int line)>& cancelled = {});
 

@@ -6,6 +6,7 @@
 #include "platform/vbfmt.h"
 
 #include <QDate>
+#include <QDir>
 #include <QTime>
 #include <charconv>
 #include <cmath>
@@ -17,6 +18,13 @@ QStringList tableHeader() {
     return {QStringLiteral("No"), QStringLiteral("Date"), QStringLiteral("Time"),
             QStringLiteral("T1"), QStringLiteral("T2"),   QStringLiteral("T3"),
             QStringLiteral("T4")};
+}
+
+QString tableTooLargeMessage(const QString& path) {
+    return QStringLiteral("The file %1 is too large to open as a table: a table file may hold at "
+                          "most %2 MB.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(kTableMaxFileSize / (1024 * 1024));
 }
 
 SingleFileKind singleFileKind(const QString& path) {

@@ -30,6 +30,8 @@ inline constexpr int kTableFields = 6;
 inline constexpr int kTableMaxLineLength = 179;
 // Larger files are not read at all.
 inline constexpr qint64 kTableMaxFileSize = 64LL * 1024 * 1024;
+// The message for such a file: it names the file and the limit.
+QString tableTooLargeMessage(const QString& path);
 
 // "No", "Date", "Time", "T1", "T2", "T3", "T4".
 QStringList tableHeader();

@@ -31,6 +31,8 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace kavex {
 
@@ -127,6 +129,14 @@ QLineEdit* figureBox(QWidget* parent, const char* name, const QString& text = {}
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     return e;
+}
+
+// The indexes 0..last that hold an annotation; the others have nothing to recolour or blank.
+std::vector<int> markIndexesUpTo(const plat::ChartState& s, int last) {
+    std::vector<int> indexes;
+    for (const auto& entry : s.graphAnnotations())
+        if (entry.first <= last) indexes.push_back(entry.first);
+    return indexes;
 }
 
 QComboBox* rateBox(QWidget* parent, const char* name) {
@@ -465,9 +475,10 @@ void TfrmGraph::FormActivate() {
 }
 
 void TfrmGraph::FormCloseQuery(bool& canClose) {
-    TfrmMain* m = main();
+    QPointer<TfrmMain> m = main();
     if (!m) return;
     QPointer<TfrmGraph> self(this);
+    // A Yes whose save was cancelled or failed is a Cancel: the data would go with the window.
     if (m->LoggerUnsaved && isDataLogger()) {
         const int answer =
             plat::MsgBox(QStringLiteral("Save DataLogger Data ?"),
@@ -476,15 +487,15 @@ void TfrmGraph::FormCloseQuery(bool& canClose) {
             canClose = false;
         } else if (answer == plat::vbYes) {
             m->LoggerUnsaved = false;
-            if (graphWindowHooks().saveWindow)
-                graphWindowHooks().saveWindow(this);
-            else
-                SaveGraphAs(PESGraph1);
-            canClose = true;
+            const bool saved = graphWindowHooks().saveWindow ? graphWindowHooks().saveWindow(this)
+                                                             : SaveGraphAs(PESGraph1);
+            if (!m) return;
+            if (!saved) m->LoggerUnsaved = true;
+            canClose = saved;
         } else {
             canClose = true;
         }
-        if (!self) return;
+        if (!self || !m) return;
     }
     if (m->RtUnsaved && isRealTime()) {
         const int answer =
@@ -493,9 +504,10 @@ void TfrmGraph::FormCloseQuery(bool& canClose) {
         if (answer == plat::vbCancel) {
             canClose = false;
         } else if (answer == plat::vbYes) {
-            m->RtUnsaved = false;
-            SaveGraphAs(PESGraph1);
-            canClose = true;
+            const bool saved = SaveGraphAs(PESGraph1);
+            if (!m) return;
+            if (saved) m->RtUnsaved = false;
+            canClose = saved;
         } else {
             m->RtUnsaved = false;
             canClose = true;
@@ -676,7 +688,10 @@ void TfrmGraph::PESGraph1Click(QPoint, double x, double y, bool insidePlot) {
     // of its beam, so the mark goes where the click was, without an offset.
     if (!insidePlot) return;
     TfrmMain* m = main();
-    const QColor colour = plat::vbColor(m ? uint32_t(m->AnnoColor) & 0xFFFFFFu : 0u);
+    const QColor colour =
+        visibleMarkColour(m ? uint32_t(m->AnnoColor) : 0u, PESGraph1->state().graphBackColor);
+    // Marks that came with a graph file or the template keep theirs.
+    u.LastAnnot = std::max(u.LastAnnot, highestAnnotationIndex(PESGraph1->state()));
     if (u.AnnotMode == kAnnotCross) {
         ++u.LastAnnot;
         PESGraph1->state().setGraphAnnotation(
@@ -687,6 +702,8 @@ void TfrmGraph::PESGraph1Click(QPoint, double x, double y, bool insidePlot) {
         const int rc = runModal(dialog);
         if (!self) return;
         if (rc == QDialog::Accepted) {
+            // The dialog let window messages through: another window may have placed a mark.
+            u.LastAnnot = std::max(u.LastAnnot, highestAnnotationIndex(PESGraph1->state()));
             ++u.LastAnnot;
             PESGraph1->state().setGraphAnnotation(
                 u.LastAnnot, {plat::AnnotationType::None, x, y, dialog.Edit1->text(), colour});
@@ -716,15 +733,19 @@ void TfrmGraph::ToolButton15Click() {
     u.customColours = answer->custom;
     m_colorDialogColor = chosen;
     plat::ChartState& s = PESGraph1->state();
-    for (int i = 0; i <= u.LastAnnot; ++i)
-        s.setGraphAnnotationColor(i, plat::vbColor(chosen));
+    u.LastAnnot = std::max(u.LastAnnot, highestAnnotationIndex(s));
+    const QColor colour = visibleMarkColour(chosen, s.graphBackColor);
+    for (int i : markIndexesUpTo(s, u.LastAnnot))
+        s.setGraphAnnotationColor(i, colour);
     if (TfrmMain* m = main()) m->AnnoColor = int(chosen);
     PESGraph1->refresh();
 }
 
 void TfrmGraph::ToolButton16Click() {
     plat::ChartState& s = PESGraph1->state();
-    for (int i = 0; i <= graphUnit().LastAnnot; ++i)
+    GraphUnitState& u = graphUnit();
+    u.LastAnnot = std::max(u.LastAnnot, highestAnnotationIndex(s));
+    for (int i : markIndexesUpTo(s, u.LastAnnot))
         s.setGraphAnnotationText(i, QString());
     PESGraph1->refresh();
 }

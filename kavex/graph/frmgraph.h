@@ -58,8 +58,8 @@ void resetGraphUnit();
 // relies on.
 struct GraphWindowHooks {
     // The main window's Save command run for this window (the data-logger window's close
-    // question). Default: save its chart through SaveGraphAs.
-    std::function<void(TfrmGraph*)> saveWindow;
+    // question); true when a file was saved. Default: save its chart through SaveGraphAs.
+    std::function<bool(TfrmGraph*)> saveWindow;
     // Loads logger data set `index` (0-based) into the data-logger chart. Default: nothing.
     std::function<void(int index)> showDataSet;
 };
@@ -140,7 +140,8 @@ public:
     void FormShow();
     // Disables the main window's "Output Tabular to graph".
     void FormActivate();
-    // The close questions; canClose false keeps the window open.
+    // The close questions; canClose false keeps the window open. A Yes whose save was
+    // cancelled or failed keeps it open too, with its flag still set.
     void FormCloseQuery(bool& canClose);
     // Clears the main window's references and flags for this window.
     void FormClose();

@@ -51,8 +51,9 @@ void TfrmGraph::tbntClrClick() {
                                     plat::vbYesNo | plat::vbQuestion, QStringLiteral("Confirm"));
     if (!self) return;
     if (answer == plat::vbYes) {
-        SaveGraphAs(PESGraph1);
-        if (!self) return;
+        // There is no Cancel to answer: a save that did not happen keeps the graph.
+        const bool saved = SaveGraphAs(PESGraph1);
+        if (!self || !saved) return;
     }
     PESGraph1->clearZoom();
     UndoZoom->setEnabled(false);
@@ -107,16 +108,23 @@ void TfrmGraph::ComboBox1Change() {
             return;
         }
     }
+    // The save comes before anything changes: a Yes whose save was cancelled or failed is a
+    // Cancel, and the recording goes on as it was.
+    if (answer == plat::vbYes) {
+        QPointer<TfrmGraph> self(this);
+        QPointer<TfrmMain> main(m);
+        TfrmGraph* rt = asGraphWindow(m->RealTimeGraphWindow);
+        const bool saved = rt && SaveGraphAs(rt->PESGraph1);
+        if (!self || !main) return;
+        if (!saved) {
+            setRateBoxes(m->RealTimeRate);
+            return;
+        }
+    }
     m->RealTimeRate = r;
     m->Recording = false;
-    TfrmGraph* rt = asGraphWindow(m->RealTimeGraphWindow);
-    if (rt) rt->tbntClr->setEnabled(true);
+    if (TfrmGraph* rt = asGraphWindow(m->RealTimeGraphWindow)) rt->tbntClr->setEnabled(true);
     m->setRunStopEnabled(true, false);
-    if (answer == plat::vbYes && rt) {
-        QPointer<TfrmGraph> self(this);
-        SaveGraphAs(rt->PESGraph1);
-        if (!self) return;
-    }
     ClearGraph();
     PESGraph1->state().lineGapThreshold = 1e20;
     m->XSpan = double(m->RealTimeRate) * 100.0 / 86400.0;

@@ -2,6 +2,7 @@
 
 #include "kavex/main/module.h"
 #include "platform/chart/chartstate.h"
+#include "platform/controls.h"
 #include "platform/vbfmt.h"
 
 #include <QDateTime>
@@ -195,6 +196,23 @@ void applySplitAxes(plat::ChartState& chart, bool split) {
 
 bool axisZeroTakesWholeHeight(const plat::ChartState& chart) {
     return chart.multiAxesProportion(0) == 1.0;
+}
+
+int highestAnnotationIndex(const plat::ChartState& chart) {
+    const auto& marks = chart.graphAnnotations();
+    return marks.empty() ? -1 : marks.rbegin()->first;
+}
+
+QColor visibleMarkColour(uint32_t chosen, const QColor& plottingArea) {
+    const QColor c = plat::vbColor(chosen & 0xFFFFFFu);
+    // The sum of the three channels' differences: below this a thin cross or small text on the
+    // area cannot be told apart from it.
+    constexpr int kMinContrast = 128;
+    const int difference = std::abs(c.red() - plottingArea.red()) +
+                           std::abs(c.green() - plottingArea.green()) +
+                           std::abs(c.blue() - plottingArea.blue());
+    if (difference >= kMinContrast) return c;
+    return qGray(plottingArea.rgb()) < 128 ? QColor(255, 255, 255) : QColor(0, 0, 0);
 }
 
 } // namespace kavex

@@ -9,8 +9,10 @@
 // day counts from 1899-12-30 (see kavex/main/module.h).
 
 #include <QChar>
+#include <QColor>
 #include <QString>
 #include <array>
+#include <cstdint>
 
 namespace plat {
 class ChartState;
@@ -119,5 +121,15 @@ int truncatedLimit(double v);
 void applySplitAxes(plat::ChartState& chart, bool split);
 // The cross and text marks need axis 0 to take the whole height (marks are placed on axis 0).
 bool axisZeroTakesWholeHeight(const plat::ChartState& chart);
+
+// ---- marks ----
+
+// The highest index of a graph annotation the chart holds, or -1 without any. Marks that came
+// with a graph file or the template count: new marks go above them instead of over them.
+int highestAnnotationIndex(const plat::ChartState& chart);
+// The colour a new or recoloured mark is drawn in: the chosen colour (0x00BBGGRR), unless it is
+// so close to the plotting area's colour that the mark could not be seen (the stored default,
+// black, on the built-in black area); then white on a dark area and black on a light one.
+QColor visibleMarkColour(uint32_t chosen, const QColor& plottingArea);
 
 } // namespace kavex

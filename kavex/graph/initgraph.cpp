@@ -96,6 +96,9 @@ void InitGraph(plat::ChartWidget* graph, int subsets, float maxY, float minY, do
         plat::ChartState loaded;
         const plat::GraphFileStatus st = plat::loadGraphFile(path, loaded);
         if (st == plat::GraphFileStatus::Ok) {
+            // A template brings settings, never data: one written before templates were kept
+            // without it may still hold the MAX/MIN table of an old recording.
+            loaded.table.show = false;
             graph->setState(loaded);
             haveTemplate = true;
         } else {

@@ -213,8 +213,13 @@ void TfrmMain::btnRunClick() {
                     QStringLiteral("Do you want to save the Real-Time graph ?"),
                 plat::vbYesNoCancel | plat::vbQuestion, QStringLiteral("Confirm"));
             if (answer == plat::vbCancel) return;
-            if (answer == plat::vbYes)
-                if (TfrmGraph* g = asGraphWindow(RealTimeGraphWindow)) SaveGraphAs(g->PESGraph1);
+            // A Yes whose save was cancelled or failed is a Cancel: the samples stay.
+            if (answer == plat::vbYes) {
+                QPointer<TfrmMain> self(this);
+                TfrmGraph* g = asGraphWindow(RealTimeGraphWindow);
+                const bool saved = g && SaveGraphAs(g->PESGraph1);
+                if (!self || !saved) return;
+            }
         }
     }
     QPointer<TfrmGraph> g = asGraphWindow(RealTimeGraphWindow);
@@ -229,13 +234,15 @@ void TfrmMain::btnRunClick() {
     if (rc != QDialog::Accepted || !g) return;
 
     const QString text = dialog.edtRealTimeNo->text().trimmed();
-    g->ComboBox1->setCurrentIndex(dialog.ComboBox1->currentIndex());
-    g->ComboBox2->setCurrentIndex(dialog.ComboBox2->currentIndex());
     int n = 0;
-    if (!parseWholeNumber(text, n) || n < 0) {
+    // A recording of no points would stop at its first sample with nothing to show; the rate
+    // boxes keep the rate of the graph's samples until a run really starts.
+    if (!parseWholeNumber(text, n) || n < 1) {
         plat::MsgBox(text + QStringLiteral(" is not valid.\n"));
         return;
     }
+    g->ComboBox1->setCurrentIndex(dialog.ComboBox1->currentIndex());
+    g->ComboBox2->setCurrentIndex(dialog.ComboBox2->currentIndex());
     Data_No = n;
     RealTimeRate = g->rateFromBoxes();
 

@@ -1,6 +1,7 @@
 #include "kavex/logger/datalogger.h"
 
 #include "kavex/files/datasets.h"
+#include "kavex/files/savefile.h"
 #include "kavex/graph/frmgraph.h"
 #include "kavex/graph/graphtext.h"
 #include "kavex/graph/initgraph.h"
@@ -134,12 +135,18 @@ void applyParsedSets(TfrmMain& main, LoggerSets sets) {
 }
 
 bool storeAndShowSets(TfrmMain& main, const QByteArray& image) {
-    if (writeWorkingCopy(main.DocumentsFolder, image) == WorkingCopyWrite::NoFolder) {
+    loggerState(main).setsImage = image.left(workingCopyLength(image));
+    QString error;
+    const WorkingCopyWrite written = writeWorkingCopy(main.DocumentsFolder, image, &error);
+    if (written == WorkingCopyWrite::NoFolder) {
         // The folder path is the whole message, as the original's error said no more.
         plat::MsgBox(workingCopyFolder(main.DocumentsFolder), plat::vbCritical);
         return false;
     }
-    // A working copy that could not be written leaves the previous one; the sets show anyway.
+    // The previous working copy stays; the sets show anyway and are saved from memory.
+    if (written == WorkingCopyWrite::NotWritten)
+        reportSaveFailure(error + QStringLiteral("\nThe data sets can still be saved as a data "
+                                                 "set collection."));
     ShowDataSet(0);
     return true;
 }
@@ -175,9 +182,9 @@ void ShowDataSet(int k) {
     g->PESGraph1->refresh();
 }
 
-void SaveDataSetCollection() {
-    TfrmMain* main = frmMain;
-    if (!main) return;
+bool SaveDataSetCollection() {
+    QPointer<TfrmMain> main = frmMain.data();
+    if (!main) return false;
     plat::FileDialogRequest r;
     r.mode = plat::FileDialogRequest::Save;
     r.filters = {{QStringLiteral("Data Set Collection file(*.ch4,only for Kavex)"),
@@ -187,16 +194,20 @@ void SaveDataSetCollection() {
     r.overwritePrompt = true;
     r.owner = main;
     const auto answer = plat::ChooseFile(r);
-    if (!answer || !frmMain) return;
+    if (!answer || answer->path.isEmpty() || !main) return false;
     main->LoggerUnsaved = false;
+    QString error;
+    const QByteArray& inMemory = loggerState(*main).setsImage;
     const CollectionSave saved =
-        saveCollection(workingCopyPath(main->DocumentsFolder), answer->path);
+        inMemory.isEmpty()
+            ? saveCollection(workingCopyPath(main->DocumentsFolder), answer->path, &error)
+            : saveCollectionBytes(inMemory, answer->path, &error);
     if (saved == CollectionSave::Failed) {
         // The sets were not kept anywhere: say so, and keep asking at close.
         main->LoggerUnsaved = true;
-        plat::MsgBox(QStringLiteral("The file %1 could not be written.").arg(answer->path),
-                     plat::vbExclamation);
+        reportSaveFailure(error);
     }
+    return saved == CollectionSave::Saved;
 }
 
 void OpenDataSetCollection() {

@@ -18,8 +18,10 @@ class TfrmGraph;
 void ShowDataSet(int k);
 
 // The Save command of the DataLogger window for the whole collection: asks for a .ch4 name and
-// copies the working copy there.
-void SaveDataSetCollection();
+// writes the sets there (those in memory, or the working copy when none were read in this run).
+// True when the file was written; a cancelled dialog, nothing to save, or a failure (reported,
+// LoggerUnsaved set again) give false.
+bool SaveDataSetCollection();
 
 // Asks for a .ch4 file and shows its data sets in the DataLogger window (made when missing).
 void OpenDataSetCollection();
@@ -34,6 +36,9 @@ struct LoggerState {
     int64_t ImageEnd = 0;
     // The sets of the last image that parsed; the list, chart and working copy show them.
     LoggerSets sets;
+    // The bytes of those sets as the working copy holds them. A collection is saved from here,
+    // so that sets whose working copy could not be written (a full disk) can still be saved.
+    QByteArray setsImage;
     // The last download that ended in a data error, until the user answered it: the image, the
     // set that failed and the last byte of the sets before it.
     QByteArray failedImage;
@@ -65,8 +70,9 @@ TfrmGraph* prepareDataLoggerWindow(TfrmMain& main, double now);
 // Makes the parsed sets the current ones and lists them in the DataLogger window.
 void applyParsedSets(TfrmMain& main, LoggerSets sets);
 
-// After a parse that succeeded: writes the working copy and shows set 0. False when the working
-// copy's folder cannot be made; that has been reported and the command ends.
+// After a parse that succeeded: keeps the sets' bytes, writes the working copy and shows set 0.
+// A working copy that cannot be written is reported and set 0 shown all the same. False when the
+// working copy's folder cannot be made; that has been reported and the command ends.
 bool storeAndShowSets(TfrmMain& main, const QByteArray& image);
 
 } // namespace kavex

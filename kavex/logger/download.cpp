@@ -145,7 +145,9 @@ bool KeepSetsBeforeDataError(TfrmMain& main) {
     LoggerParse parse = parseLoggerImage(image, st.lastGoodByte, plat::clock().now());
     if (parse.result != LoggerParsed) return false;
     applyParsedSets(main, std::move(parse.data));
-    return storeAndShowSets(main, image);
+    // The sets are listed and kept in memory even when the working copy's folder failed.
+    storeAndShowSets(main, image);
+    return true;
 }
 
 void TfrmMain::LoadData1Click() {
@@ -176,7 +178,11 @@ void TfrmMain::LoadData1Click() {
             LoggerUnsaved = true;
             break;
         }
-        if (result == DownloadNoFolder) break;
+        if (result == DownloadNoFolder) {
+            // The sets came and are listed; only their working copy is missing.
+            LoggerUnsaved = true;
+            break;
+        }
         if (result == DownloadMemoryError) {
             plat::MsgBox(kLoggerMemoryErrorText);
             break;

@@ -4,6 +4,7 @@
 #include "kavex/main/frmabout.h"
 #include "kavex/main/glyphs.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/inistore.h"
 #include "platform/paths.h"
 #include "platform/printer.h"
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -405,7 +407,10 @@ void TfrmMain::FormClose() {
     Comm2.close();
     LastConnectedModel = ModelCode;
     plat::IniStore store(settingsFilePath());
-    saveSettings(store, settings());
+    if (saveSettings(store, settings()) < kSettingsCount)
+        plat::MsgBox(QStringLiteral("The settings could not be saved to the file %1.")
+                         .arg(QDir::toNativeSeparators(settingsFilePath())),
+                     plat::vbOKOnly | plat::vbExclamation);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e) {

@@ -6,7 +6,7 @@
 //
 // Start: the constructor builds the window and runs FormCreate (settings, port list); the first
 // show runs FormShow (documents folder, panel and real-time graph, port search, polling).
-// Close: every child is asked first; FormClose stores the settings.
+// Close: every child is asked first; FormClose stores the settings and says so when it cannot.
 
 #include "kavex/link/rtframe.h"
 #include "kavex/main/module.h"

@@ -38,6 +38,8 @@ constexpr Field kWriteOrder[] = {
     {"CF_Degree", &KavexSettings::CF_Degree},
 };
 
+static_assert(std::size(kReadOrder) == kSettingsCount && std::size(kWriteOrder) == kSettingsCount);
+
 } // namespace
 
 QString settingsFilePath() {

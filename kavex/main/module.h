@@ -30,6 +30,7 @@ struct KavexSettings {
 };
 
 inline constexpr const char* kSettingsSection = "Kavex";
+inline constexpr int kSettingsCount = 6;
 
 // Path of the settings file: <config folder>/kavex.ini.
 QString settingsFilePath();

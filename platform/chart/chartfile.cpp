@@ -1,8 +1,9 @@
 #include "platform/chart/chartfile.h"
 
+#include "platform/safefile.h"
+
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -156,11 +157,12 @@ private:
     bool ok_ = true;
 };
 
-void writeState(Writer& w, const ChartState& s, bool withPointData) {
+void writeState(Writer& w, const ChartState& s, GraphContent content) {
     w.raw(kGraphFileMagic, 4);
     w.u16(kGraphFileVersion);
 
-    const int points = withPointData ? s.points() : 0;
+    const bool whole = content == GraphContent::WholeChart;
+    const int points = whole ? s.points() : 0;
     w.i32(s.subsets());
     w.i32(points);
     w.f64(s.nullValue);
@@ -244,7 +246,7 @@ void writeState(Writer& w, const ChartState& s, bool withPointData) {
     }
 
     const TableAnnotation& t = s.table;
-    w.flag(t.show);
+    w.flag(whole && t.show);
     w.i32(t.x);
     w.i32(t.y);
     w.flag(t.movable);
@@ -257,7 +259,7 @@ void writeState(Writer& w, const ChartState& s, bool withPointData) {
     w.i32(t.columns());
     for (int r = 0; r < t.rows(); ++r) {
         for (int c = 0; c < t.columns(); ++c) {
-            w.str(t.text(r, c));
+            w.str(whole ? t.text(r, c) : QString());
             w.color(t.color(r, c));
         }
     }
@@ -417,9 +419,9 @@ QString graphFileStatusText(GraphFileStatus status) {
     return QStringLiteral("The graph file cannot be read.");
 }
 
-QByteArray encodeChartState(const ChartState& state, bool withPointData) {
+QByteArray encodeChartState(const ChartState& state, GraphContent content) {
     Writer w;
-    writeState(w, state, withPointData);
+    writeState(w, state, content);
     return w.take();
 }
 
@@ -437,8 +439,8 @@ GraphFileStatus decodeChartState(const QByteArray& block, ChartState& out) {
     return GraphFileStatus::Ok;
 }
 
-QByteArray encodeGraphFile(const ChartState& state, bool withPointData) {
-    const QByteArray block = encodeChartState(state, withPointData);
+QByteArray encodeGraphFile(const ChartState& state, GraphContent content) {
+    const QByteArray block = encodeChartState(state, content);
     const uint32_t n = uint32_t(block.size());
     QByteArray file;
     file.reserve(block.size() + 4);
@@ -457,15 +459,9 @@ GraphFileStatus decodeGraphFile(const QByteArray& fileBytes, ChartState& out) {
     return decodeChartState(fileBytes.mid(4, qsizetype(n)), out);
 }
 
-GraphFileStatus saveGraphFile(const QString& path, const ChartState& state, bool withPointData) {
-    const QByteArray bytes = encodeGraphFile(state, withPointData);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return GraphFileStatus::CannotWrite;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return GraphFileStatus::CannotWrite;
-    }
-    return f.commit() ? GraphFileStatus::Ok : GraphFileStatus::CannotWrite;
+GraphFileStatus saveGraphFile(const QString& path, const ChartState& state, GraphContent content) {
+    return writeFileSafely(path, encodeGraphFile(state, content)) ? GraphFileStatus::Ok
+                                                                  : GraphFileStatus::CannotWrite;
 }
 
 GraphFileStatus loadGraphFile(const QString& path, ChartState& out) {

@@ -40,25 +40,32 @@ enum class GraphFileStatus {
 // An English sentence for the user; empty for Ok.
 QString graphFileStatusText(GraphFileStatus status);
 
-// The state block. Without point data the block keeps the subset count and every setting and
-// annotation, with 0 points (the template).
-QByteArray encodeChartState(const ChartState& state, bool withPointData = true);
+// What a block holds: the whole chart, or its settings alone (the template). A template keeps
+// the subset count, every setting and the graph annotations, with 0 points and the table
+// annotation hidden and emptied: the table shows the figures of one recording, which are data.
+enum class GraphContent { WholeChart, SettingsOnly };
+
+// The state block.
+QByteArray encodeChartState(const ChartState& state,
+                            GraphContent content = GraphContent::WholeChart);
 // Ok: `out` is replaced by the decoded state. Anything else: `out` is untouched.
 GraphFileStatus decodeChartState(const QByteArray& block, ChartState& out);
 
 // The whole file: length and block.
-QByteArray encodeGraphFile(const ChartState& state, bool withPointData = true);
+QByteArray encodeGraphFile(const ChartState& state,
+                           GraphContent content = GraphContent::WholeChart);
 GraphFileStatus decodeGraphFile(const QByteArray& fileBytes, ChartState& out);
 
-// Writes through a temporary file that replaces the old one only when complete.
+// Writes through plat::SafeFile: the old file is replaced only by a complete new one, and a
+// target that is not a regular file is refused (CannotWrite).
 GraphFileStatus saveGraphFile(const QString& path, const ChartState& state,
-                              bool withPointData = true);
+                              GraphContent content = GraphContent::WholeChart);
 // Ok: `out` is replaced. Anything else: `out` is untouched.
 GraphFileStatus loadGraphFile(const QString& path, ChartState& out);
 
-// The template: every setting and annotation, no point data.
+// The template: every setting and graph annotation, no point data, no table.
 inline GraphFileStatus saveGraphTemplate(const QString& path, const ChartState& state) {
-    return saveGraphFile(path, state, false);
+    return saveGraphFile(path, state, GraphContent::SettingsOnly);
 }
 
 } // namespace plat

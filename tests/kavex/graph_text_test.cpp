@@ -241,6 +241,37 @@ TEST(GraphText, SplitAxes) {
     EXPECT_DOUBLE_EQ(s.axisShares()[0], 1.0);
 }
 
+TEST(GraphText, MarksAreDrawnInAColourThatStandsOutFromThePlottingArea) {
+    struct Case {
+        uint32_t chosen; // 0x00BBGGRR
+        QColor area;
+        QColor drawn;
+    };
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    const Case cases[] = {
+        {0x000000, black, white},               // the stored default on the built-in area
+        {0x202020, black, white},               // nearly black is no better
+        {0x0000FF, black, QColor(255, 0, 0)},   // red is kept
+        {0x000000, white, black},               // black on a white area is kept
+        {0xFFFFFF, white, black},               // white on white is not
+        {0x00FFFF, QColor(255, 255, 0), black}, // yellow on yellow: the area is light
+        {0xFF0000, QColor(0, 0, 230), white},   // blue on a dark blue area
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.chosen << " on " << c.area.name().toStdString());
+        EXPECT_EQ(visibleMarkColour(c.chosen, c.area), c.drawn);
+    }
+}
+
+TEST(GraphText, TheHighestMarkIndexOfAChart) {
+    plat::ChartState s;
+    EXPECT_EQ(highestAnnotationIndex(s), -1);
+    s.setGraphAnnotation(9, {plat::AnnotationType::Cross, 1.0, 2.0, QString(), {}});
+    s.setGraphAnnotation(5, {plat::AnnotationType::None, 1.0, 2.0, "note", {}});
+    EXPECT_EQ(highestAnnotationIndex(s), 9);
+}
+
 TEST(GraphExport, ValueTextsFollowTheUnitsRange) {
     using U = TemperatureUnit;
     struct Case {

@@ -257,7 +257,8 @@ TEST_F(KGraphFiles, CancelInTheProgressWindowKeepsTheLinesWritten) {
     });
     const QString txt = root + "/docs/long.txt";
     answerRange();
-    ASSERT_TRUE(kavex::ExportGraphText(g->PESGraph1, txt, u'\t'));
+    // The export did not run to its end, so it does not count as a save; what it wrote stays.
+    EXPECT_FALSE(kavex::ExportGraphText(g->PESGraph1, txt, u'\t'));
     const qsizetype lines = readAll(txt).count('\n');
     EXPECT_GT(lines, 0);
     EXPECT_LT(lines, 5000);

@@ -1,12 +1,16 @@
 // Real-time graph recording through the program's own commands: Run with its set-up dialog, the
 // poll tick adding samples every RealTimeRate ticks on a fake clock, Stop (by hand and when the
 // last point is filled), the running extremes and the averages, the questions before a new run,
-// a rate change, the Clear button and closing the window.
+// a rate change, the Clear button and closing the window, and what a Yes in those questions does
+// when the save it asks for is cancelled or fails.
 
 #include "kgraph_fixture.h"
+#include "platform/safefile.h"
+#include "support/small_disk.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <cmath>
 
@@ -216,12 +220,13 @@ TEST_F(KGraphRealTime, ANewRunOverDataAsksFirstAndClearsEveryOldPoint) {
     frm->btnRunClick();
     EXPECT_EQ(chart().points(), 4);
     EXPECT_FALSE(frm->Recording);
-    // Yes: the save dialog first (cancelled here), then a run of 10 points over clean data.
+    // Yes: the save dialog first, then a run of 10 points over clean data.
     dialogs.answer(plat::vbYes);
-    dialogs.answerFile(std::nullopt);
+    dialogs.answerFile(plat::FileDialogAnswer{root + "/docs/before.ghf", 1});
     run("10", 0, 1);
     ASSERT_TRUE(frm->Recording);
     EXPECT_EQ(dialogs.fileShown.size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(root + "/docs/before.ghf"));
     EXPECT_EQ(chart().points(), 10);
     EXPECT_EQ(frm->SampleCount, 0);
     for (int p = 0; p < 10; ++p) {
@@ -232,14 +237,20 @@ TEST_F(KGraphRealTime, ANewRunOverDataAsksFirstAndClearsEveryOldPoint) {
     EXPECT_EQ(realTimeGraph()->txtT1Avg->text(), "");
 }
 
-TEST_F(KGraphRealTime, ACountThatIsNoNumberStartsNothing) {
+TEST_F(KGraphRealTime, ACountThatIsNoNumberOrBelowOneStartsNothing) {
     startConnected();
-    dialogs.answer(plat::vbOK);
-    run("", 0, 5);
-    EXPECT_EQ(dialogs.shown.back().text, " is not valid.\n");
-    EXPECT_FALSE(frm->Recording);
-    EXPECT_EQ(frm->Data_No, 2000);
-    EXPECT_EQ(frm->RealTimeRate, 2);
+    TfrmGraph* g = realTimeGraph();
+    for (const QString& count : {QString(), QStringLiteral("0"), QStringLiteral("00000")}) {
+        SCOPED_TRACE(count.toStdString());
+        dialogs.answer(plat::vbOK);
+        run(count, 1, 5);
+        EXPECT_EQ(dialogs.shown.back().text, count + " is not valid.\n");
+        EXPECT_FALSE(frm->Recording);
+        EXPECT_EQ(frm->Data_No, 2000);
+        EXPECT_EQ(frm->RealTimeRate, 2);
+        // The graph's rate boxes keep the rate of what it shows.
+        EXPECT_EQ(g->rateFromBoxes(), 2);
+    }
 }
 
 TEST_F(KGraphRealTime, ClosingTheWindowWithUnsavedSamples) {
@@ -341,6 +352,119 @@ TEST_F(KGraphRealTime, ClearAsksEveryTimeAndEmptiesFiguresAndMarks) {
     g->tbntClr->trigger();
     EXPECT_EQ(dialogs.shown.size(), 2u);
 }
+
+// ---- a Yes whose save did not happen is a Cancel ----
+
+enum class SaveQuestion { Close, Run, Clear, Rate };
+enum class SaveEnd { DialogCancelled, WriteFailed };
+
+std::string questionName(SaveQuestion q) {
+    switch (q) {
+    case SaveQuestion::Close:
+        return "Close";
+    case SaveQuestion::Run:
+        return "Run";
+    case SaveQuestion::Clear:
+        return "Clear";
+    case SaveQuestion::Rate:
+        return "Rate";
+    }
+    return "?";
+}
+
+class KGraphRealTimeYes : public KGraphRealTime,
+                          public ::testing::WithParamInterface<std::tuple<SaveQuestion, SaveEnd>> {
+protected:
+    void TearDown() override {
+        plat::setSafeFileSpaceForTests(-1);
+        KGraphRealTime::TearDown();
+    }
+};
+
+TEST_P(KGraphRealTimeYes, KeepsTheWindowTheSamplesAndTheRecording) {
+    const auto [question, end] = GetParam();
+    startConnected();
+    run("100", 0, 1);
+    for (int i = 0; i < 6; ++i)
+        tick({20.0f + float(i), 1, 2, 3});
+    // Clear is offered between recordings only.
+    if (question == SaveQuestion::Clear) frm->btnStopClick();
+    TfrmGraph* g = realTimeGraph();
+    const plat::ChartState before = chart();
+    const bool recording = frm->Recording;
+    const QString maxText = g->txtT1Max->text();
+    ASSERT_EQ(g->txtDataNo->text(), "6");
+
+    testing_support::SmallDisk disk(QStringLiteral("rt-yes"));
+    QString folder;
+    dialogs.answer(plat::vbYes);
+    if (end == SaveEnd::DialogCancelled) {
+        dialogs.answerFile(std::nullopt);
+    } else {
+        folder = disk.mounted() ? disk.path() : testing_support::freshDir("rt-yes");
+        if (disk.mounted())
+            disk.fill();
+        else
+            plat::setSafeFileSpaceForTests(0);
+        dialogs.answerFile(plat::FileDialogAnswer{folder + "/run.ghf", 1});
+        dialogs.answer(plat::vbOK); // the failure's message
+    }
+
+    switch (question) {
+    case SaveQuestion::Close:
+        EXPECT_FALSE(frm->childFrameOf(g)->close());
+        break;
+    case SaveQuestion::Run:
+        frm->btnRunClick(); // the set-up dialog must not follow (none is scripted)
+        break;
+    case SaveQuestion::Clear:
+        g->tbntClr->trigger();
+        break;
+    case SaveQuestion::Rate:
+        g->ComboBox1->setCurrentIndex(1);
+        emit g->ComboBox1->activated(1);
+        break;
+    }
+    plat::setSafeFileSpaceForTests(-1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(dialogs.pendingAnswers(), 0u); // the question was asked, the failure shown
+    ASSERT_EQ(dialogs.fileShown.size(), 1u);
+    if (end == SaveEnd::WriteFailed) {
+        EXPECT_TRUE(dialogs.shown.back().text.contains(folder + "/run.ghf"))
+            << dialogs.shown.back().text.toStdString();
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                  QDir::NoDotAndDotDot);
+        left.removeAll(QStringLiteral(".filler"));
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    }
+    ASSERT_EQ(realTimeGraph(), g);
+    EXPECT_EQ(chart(), before);
+    EXPECT_EQ(frm->SampleCount, 6);
+    EXPECT_EQ(frm->Recording, recording);
+    EXPECT_TRUE(frm->RtUnsaved);
+    EXPECT_EQ(frm->RealTimeRate, 1);
+    EXPECT_EQ(g->rateFromBoxes(), 1);
+    EXPECT_EQ(g->txtDataNo->text(), "6");
+    EXPECT_EQ(g->txtT1Max->text(), maxText);
+    EXPECT_EQ(frm->btnStop->isEnabled(), recording);
+    // A running recording goes on.
+    if (recording) {
+        tick({30, 1, 2, 3});
+        EXPECT_EQ(frm->SampleCount, 7);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryQuestion, KGraphRealTimeYes,
+    ::testing::Combine(::testing::Values(SaveQuestion::Close, SaveQuestion::Run,
+                                         SaveQuestion::Clear, SaveQuestion::Rate),
+                       ::testing::Values(SaveEnd::DialogCancelled, SaveEnd::WriteFailed)),
+    [](const ::testing::TestParamInfo<std::tuple<SaveQuestion, SaveEnd>>& info) {
+        return questionName(std::get<0>(info.param)) +
+               (std::get<1>(info.param) == SaveEnd::DialogCancelled ? "WithTheDialogCancelled"
+                                                                    : "WithTheWriteFailed");
+    });
 
 TEST_F(KGraphRealTime, ScreenshotOfARecording) {
     startConnected();

@@ -3,6 +3,7 @@
 // options, the close questions and the data-set list. Set VELMORA_SCREENSHOT_DIR to keep a
 // picture of a graph window with data, marks and the MAX/MIN table.
 
+#include "kavex/files/tableopensave.h"
 #include "kavex/graph/annoedit.h"
 #include "kavex/graph/setupscale.h"
 #include "kgraph_fixture.h"
@@ -131,6 +132,11 @@ TEST_F(KGraphWindow, TheYAxisDialogKeepsItsScalesAsTheTemplateOfNewGraphs) {
     plat::ChartState& s = g->PESGraph1->state();
     s.setManualMinY(0, -10.7);
     s.setManualMaxY(0, 50.9);
+    // The figures of a recording of 87 samples, shown on the chart.
+    g->txtDataNo->setText("87");
+    g->Button2->click();
+    ASSERT_TRUE(s.table.show);
+    ASSERT_EQ(s.table.text(2, 1), "87");
     answerForm<TfrmSetupScale>([](TfrmSetupScale& d) {
         EXPECT_EQ(d.windowTitle(), "Y Axis Maximum And Minimum Scale Setup");
         EXPECT_EQ(d.edtT1Min->text(), "-10");
@@ -153,10 +159,12 @@ TEST_F(KGraphWindow, TheYAxisDialogKeepsItsScalesAsTheTemplateOfNewGraphs) {
     EXPECT_EQ(s.yAxis(3).manualMax, 43.0);
     EXPECT_EQ(s.subsetLabel(1), "Probe 2");
     ASSERT_TRUE(QFile::exists(kavex::userTemplatePath()));
-    // The template keeps the settings, not the points.
+    // The template keeps the settings, not the data: no points, no MAX/MIN table.
     plat::ChartState stored;
     ASSERT_EQ(plat::loadGraphFile(kavex::userTemplatePath(), stored), plat::GraphFileStatus::Ok);
     EXPECT_EQ(stored.points(), 0);
+    EXPECT_FALSE(stored.table.show);
+    EXPECT_TRUE(s.table.show); // the chart itself keeps its table
 
     // A new graph: no hint even when asked for, the template's scales and titles, and what
     // InitGraph always sets.
@@ -171,11 +179,17 @@ TEST_F(KGraphWindow, TheYAxisDialogKeepsItsScalesAsTheTemplateOfNewGraphs) {
     EXPECT_DOUBLE_EQ(t.manualMinX, now());
     EXPECT_TRUE(t.allowGraphAnnotHotSpots);
     EXPECT_TRUE(t.isNull(t.y(0, 0)));
+    EXPECT_FALSE(t.table.show);
+    EXPECT_EQ(t.table.text(2, 1), "");
 
     // minX 0 leaves the X scaling as the template had it.
     plat::ChartWidget chart;
     kavex::InitGraph(&chart, 4, 100, -20, 0, 0, 3);
     EXPECT_DOUBLE_EQ(chart.state().manualMinX, s.manualMinX);
+
+    // A template written whole, table and all, as templates were before: no table either.
+    ASSERT_EQ(plat::saveGraphFile(kavex::userTemplatePath(), s), plat::GraphFileStatus::Ok);
+    EXPECT_FALSE(newGraph("Table 2", 6)->PESGraph1->state().table.show);
 }
 
 TEST_F(KGraphWindow, AnUnreadableTemplateIsReportedAndTheBuiltInSettingsUsed) {
@@ -360,6 +374,50 @@ TEST_F(KGraphWindow, CrossAndTextMarks) {
     EXPECT_EQ(kavex::graphUnit().LastAnnot, 6);
 }
 
+TEST_F(KGraphWindow, NewMarksGoAboveTheMarksOfAnOpenedFileAndCanBeSeen) {
+    startShown();
+    // A graph file from an earlier run of the program, with marks at 4 and 5.
+    const QString path = root + "/docs/marked.ghf";
+    {
+        TfrmGraph* earlier = markableGraph("Earlier");
+        plat::ChartState& s = earlier->PESGraph1->state();
+        s.setGraphAnnotation(4, {plat::AnnotationType::Cross, at(10, 0, 10), 30, "", Qt::red});
+        s.setGraphAnnotation(5, {plat::AnnotationType::None, at(10, 0, 20), 40, "door", Qt::red});
+        ASSERT_EQ(plat::saveGraphFile(path, s), plat::GraphFileStatus::Ok);
+        frm->childFrameOf(earlier)->close();
+    }
+    ASSERT_EQ(kavex::graphUnit().LastAnnot, kavex::kFirstLastAnnot); // as at the start
+    answerForm<kavex::TfrmOpenSave>(
+        [](kavex::TfrmOpenSave&) { return int(kavex::TfrmOpenSave::kSingle); });
+    dialogs.answerFile(plat::FileDialogAnswer{path, 1});
+    frm->menu("Open1")->click();
+    TfrmGraph* g = kavex::asGraphWindow(frm->mdiArea()->currentSubWindow()->widget());
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->windowTitle(), path);
+    const plat::ChartState& s = g->PESGraph1->state();
+    const plat::GraphAnnotation cross = s.graphAnnotation(4);
+    const plat::GraphAnnotation text = s.graphAnnotation(5);
+
+    // The stored colour is the default, black, and the built-in plotting area is black too.
+    ASSERT_EQ(frm->AnnoColor, 0);
+    ASSERT_EQ(s.graphBackColor, QColor(0, 0, 0));
+    g->ToolButton5->trigger();
+    const QPoint c = plotCentre(g);
+    click(g->PESGraph1, c);
+    EXPECT_EQ(kavex::graphUnit().LastAnnot, 6);
+    EXPECT_EQ(s.graphAnnotation(4), cross);
+    EXPECT_EQ(s.graphAnnotation(5), text);
+    EXPECT_EQ(s.graphAnnotation(6).type, plat::AnnotationType::Cross);
+    // The new cross shows on the plot: a light pixel where the click was.
+    QCoreApplication::processEvents();
+    const QImage shot = g->PESGraph1->plot()->grab().toImage();
+    int brightest = 0;
+    for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -3; dy <= 3; ++dy)
+            brightest = std::max(brightest, qGray(shot.pixel(c + QPoint(dx, dy))));
+    EXPECT_GT(brightest, 200);
+}
+
 TEST_F(KGraphWindow, TheModeChosenInOneWindowAppliesInAnother) {
     startShown();
     TfrmGraph* first = markableGraph("Graph A");
@@ -540,7 +598,10 @@ TEST_F(KGraphWindow, CloseQuestionsByUse) {
     startProgram();
     std::vector<QWidget*> saved;
     const kavex::GraphWindowHooks previous = kavex::graphWindowHooks();
-    kavex::graphWindowHooks().saveWindow = [&](TfrmGraph* w) { saved.push_back(w); };
+    kavex::graphWindowHooks().saveWindow = [&](TfrmGraph* w) {
+        saved.push_back(w);
+        return true;
+    };
 
     TfrmGraph* logger = newGraph(TfrmGraph::kDataLoggerCaption);
     frm->DataLoggerWindow = logger;

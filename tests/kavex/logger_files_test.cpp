@@ -1,9 +1,13 @@
 // Data-set collections (.ch4) and the working copy: the file functions on their own, then the
 // open and save commands of the DataLogger window and the data-set list's clicks.
 
+#include "kavex/files/tableopensave.h"
 #include "logger_fixture.h"
+#include "platform/safefile.h"
+#include "support/small_disk.h"
 
 #include <QDir>
+#include <QMdiSubWindow>
 
 using namespace kavex;
 using logger_testing::countingSet;
@@ -225,5 +229,79 @@ TEST_F(LoggerTest, SavingACollectionCopiesTheWorkingCopy) {
     SaveDataSetCollection();
     EXPECT_TRUE(frm->LoggerUnsaved);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_TRUE(dialogs.shown[0].text.contains("could not be written"));
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith("The file " + root + "/no-folder/x.ch4" +
+                                                 " could not be saved: "))
+        << dialogs.shown[0].text.toStdString();
+}
+
+TEST_F(LoggerTest, AYesInTheCloseQuestionThatSavedNothingKeepsTheWindowAndItsSets) {
+    startProgram();
+    const QString source = root + "/source.ch4";
+    writeFile(source, threeSets());
+    dialogs.answerFile(plat::FileDialogAnswer{source, 1});
+    OpenDataSetCollection();
+    ASSERT_TRUE(logger());
+    frm->LoggerUnsaved = true; // as after a download
+    const QStringList rows = gridRows();
+    QMdiSubWindow* sub = frm->childFrameOf(logger());
+    ASSERT_TRUE(sub);
+
+    auto chooser = [this](int result) {
+        forms.push_back([result](QDialog& d) {
+            EXPECT_TRUE(qobject_cast<TfrmOpenSave*>(&d)) << d.windowTitle().toStdString();
+            return result;
+        });
+    };
+    testing_support::SmallDisk disk(QStringLiteral("logger-yes"));
+    const QString full = disk.mounted() ? disk.path() : testing_support::freshDir("logger-yes");
+    if (disk.mounted()) disk.fill();
+
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+    };
+    const std::vector<Case> cases = {
+        {"chooser cancelled", [&] { chooser(TfrmOpenSave::kCancel); }},
+        {"collection dialog cancelled",
+         [&] {
+             chooser(TfrmOpenSave::kCollection);
+             dialogs.answerFile(std::nullopt);
+         }},
+        {"single set dialog cancelled",
+         [&] {
+             chooser(TfrmOpenSave::kSingle);
+             dialogs.answerFile(std::nullopt);
+         }},
+        {"collection on a full disk",
+         [&] {
+             chooser(TfrmOpenSave::kCollection);
+             dialogs.answerFile(plat::FileDialogAnswer{full + "/sets.ch4", 1});
+             dialogs.answer(plat::vbOK);
+             if (!disk.mounted()) plat::setSafeFileSpaceForTests(0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.answer(plat::vbYes);
+        c.script();
+        EXPECT_FALSE(sub->close());
+        plat::setSafeFileSpaceForTests(-1);
+        EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+        EXPECT_EQ(dialogs.pendingFileAnswers(), 0u);
+        ASSERT_TRUE(logger());
+        EXPECT_TRUE(frm->LoggerUnsaved);
+        EXPECT_EQ(gridRows(), rows);
+    }
+    EXPECT_TRUE(dialogs.shown.back().text.contains(full + "/sets.ch4"));
+    EXPECT_FALSE(QFileInfo::exists(full + "/sets.ch4"));
+
+    // A Yes that saved closes the window.
+    chooser(TfrmOpenSave::kCollection);
+    dialogs.answer(plat::vbYes);
+    dialogs.answerFile(plat::FileDialogAnswer{root + "/kept.ch4", 1});
+    EXPECT_TRUE(sub->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(logger());
+    EXPECT_FALSE(frm->LoggerUnsaved);
+    EXPECT_EQ(fileBytes(root + "/kept.ch4"), threeSets());
 }

@@ -334,8 +334,9 @@ TEST_F(LoggerSetupTest, SetClockReadAndInterval) {
     dialogs.answer(plat::vbOK);
     w->Button2->click();
     EXPECT_EQ(dialogs.shown.back().text, "Recording Interval Setup Successfully");
+    // The meter takes the last block in on its own thread, after the program has sent it.
+    EXPECT_TRUE(waitUntil([&] { return uint8_t(meter->loggerMemory()[14]) == 0x30; }));
     EXPECT_EQ(uint8_t(meter->loggerMemory()[13]), 0x05);
-    EXPECT_EQ(uint8_t(meter->loggerMemory()[14]), 0x30);
 
     const std::size_t messages = dialogs.shown.size();
     w->Button4->click();
@@ -370,7 +371,7 @@ TEST_F(LoggerSetupTest, EraseAndRefusedInput) {
     dialogs.answer(plat::vbOK);
     w->Button3->click();
     EXPECT_EQ(dialogs.shown.back().text, "Memory erased successfully");
-    EXPECT_EQ(loggerSetCount(meter->loggerMemory()), 0);
+    EXPECT_TRUE(waitUntil([&] { return loggerSetCount(meter->loggerMemory()) == 0; }));
     expectLinkRestored();
 
     dialogs.answer(plat::vbOK);

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -280,6 +281,22 @@ TEST_F(TableWindowTest, FilesThatCannotBeOpenedMakeNoWindow) {
     EXPECT_EQ(frm->mdiArea()->subWindowList().size(), 0);
 }
 
+TEST_F(TableWindowTest, ATableFileTooLargeToOpenIsReportedWithItsNameAndTheLimit) {
+    const QString path = docs + "/huge.txt";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kTableMaxFileSize + 1)); // sparse: no time or disk spent on it
+    }
+    dialogs.answer(plat::vbOK);
+    openThroughMenu(path);
+    EXPECT_EQ(frm->mdiArea()->subWindowList().size(), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "The file " + QDir::toNativeSeparators(path) +
+                                         " is too large to open as a table: a table file may "
+                                         "hold at most 64 MB.");
+}
+
 TEST_F(TableWindowTest, CancelInTheOpenProgressEndsTheReadingAndKeepsTheRows) {
     QByteArray text;
     for (int i = 0; i < 50; ++i)
@@ -414,7 +431,9 @@ TEST_F(TableWindowTest, AFileThatCannotBeWrittenIsReportedAndAnOldOneKept) {
     dialogs.answer(plat::vbOK);
     EXPECT_FALSE(SaveTableText(t));
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_TRUE(dialogs.shown[0].text.contains("could not be written"))
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(
+        "The file " + QDir::toNativeSeparators(docs + "/no/such/folder/out.txt") +
+        " could not be saved: "))
         << dialogs.shown[0].text.toStdString();
 
     // The table file functions themselves: a failure leaves the file as it was.
@@ -626,6 +645,34 @@ TEST_F(TablePrintTest, LongTablesGoOnSeveralPagesWithEveryLineOnItsPage) {
         EXPECT_LE(w.yMax, page.height);
         EXPECT_LE(w.xMax, page.width);
     }
+}
+
+// Cells much longer than their columns make lines too long for the page at 8 points: the font
+// that stands in is measured and made smaller until the widest line ends inside the printable
+// area, every row still one line.
+TEST_F(TablePrintTest, AWideTableIsPrintedSmallerSoEveryLineEndsInsideThePrintableArea) {
+    const QByteArray wide(30, '7');
+    QByteArray text;
+    for (int i = 0; i < 3; ++i)
+        text += "2024/03/01\t10:00:0" + QByteArray::number(i) + "\t" + wide + "\t" + wide + "\t" +
+                wide + "\t" + wide + "\t\r\n";
+    ASSERT_NE(openTable(docFile("wide.txt", text)), nullptr);
+    dialogs.answerPrint();
+    frm->btnPrint->trigger();
+    const QStringList printed = pdf.documents();
+    ASSERT_EQ(printed.size(), 1);
+    ASSERT_EQ(printer_pdf::pageCount(printed[0]), 1);
+    const QStringList lines = printer_pdf::lines(printed[0], 1);
+    ASSERT_EQ(lines.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(lines[i + 1].simplified(),
+                  QStringLiteral("%1 2024/03/01 10:00:0%2 ").arg(i + 1).arg(i) +
+                      QStringList(4, QString::fromLatin1(wide)).join(' '));
+    const QRectF area = plat::PrinterService::instance().device().pageRect(QPrinter::Point);
+    const printer_pdf::Layout layout = printer_pdf::layout(printed[0]);
+    for (const printer_pdf::Word& w : layout.words)
+        EXPECT_LE(w.xMax, area.right() + 0.5) << w.text.toStdString();
+    EXPECT_LT(plat::Printer().Font().pointSizeF(), 8.0);
 }
 
 TEST_F(TablePrintTest, AGraphWindowPrintsItsChartAfterTheReducedCustomisationDialog) {

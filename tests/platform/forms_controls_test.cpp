@@ -23,11 +23,14 @@ public:
     int loads = 0, resizes = 0, queries = 0;
     int lastMode = -1;
     bool refuse = true;
+    // Counts resizes also where the form itself can no longer be asked.
+    int* resizeCount = nullptr;
 
 protected:
     void Form_Load() override { ++loads; }
     void Form_Resize() override {
         ++resizes;
+        if (resizeCount) ++*resizeCount;
         setWidth(Width()); // a handler that writes its own size must not recurse
     }
     void Form_QueryUnload(int& cancel, int mode) override {
@@ -80,6 +83,41 @@ TEST(VbFormTest, UserCloseOfAnMdiChildCanBecomeAHide) {
     EXPECT_EQ(ref.peek(), nullptr);
     EXPECT_EQ(ref->loads, 1);
     ref.destroy();
+}
+
+// Freeing a form, or the MDI area and with it the frame around a form, makes Qt send its last
+// events (the focus leaving a box, the frame's size) to a form that is half gone: none of its
+// handlers runs, and the frame goes with the form.
+TEST(VbFormTest, AFormBeingFreedRunsNoHandlers) {
+    for (const bool areaFirst : {false, true}) {
+        SCOPED_TRACE(areaFirst ? "area freed" : "form freed");
+        QWidget window;
+        auto* area = new QMdiArea(&window);
+        area->resize(800, 600);
+        window.resize(800, 600);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        FormRef<ProbeForm> ref([&] { return new ProbeForm(area); });
+        ref->Show();
+        QPointer<QMdiSubWindow> frame = ref->subWindow();
+        int ran = 0;
+        auto* box = new VbTextBox(ref->client());
+        box->onLostFocus = [&] { ++ran; };
+        box->onChange = [&] { ++ran; };
+        box->show();
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        ref->resizeCount = &ran;
+        if (areaFirst)
+            delete area;
+        else
+            ref.destroy();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ran, 0);
+        EXPECT_EQ(ref.peek(), nullptr);
+        EXPECT_TRUE(frame.isNull());
+    }
 }
 
 TEST(ControlsTest, CodeChangesRunTheHandlersAsUserChangesDo) {

@@ -1,10 +1,12 @@
 #include "platform/inistore.h"
 
 #include "platform/paths.h"
+#include "support/small_disk.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -220,6 +222,32 @@ TEST_F(IniStoreTest, UnwritableFolderFailsAndIsReportedOnce) {
     writeFileAt(dir_ + "/blocker", "x");
     EXPECT_FALSE(store.setValue("Velmora", "A", "2"));
     EXPECT_EQ(warnings.messages().size(), 2);
+}
+
+TEST_F(IniStoreTest, AFullDiskOrALinkToADeviceLeavesTheOldSettings) {
+    testing_support::SmallDisk disk("inistore");
+    const QString path = disk.file("regtest.ini");
+    const QByteArray old = "[Velmora]\nLang_English=1028\n";
+    writeFileAt(path, old);
+    disk.useUp();
+    IniStore store(path);
+    WarningCatcher warnings;
+    EXPECT_FALSE(store.setValue("Velmora", "Graph_Ticksize", QString(5000, '9')));
+    EXPECT_TRUE(store.writeError().diskFull());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(disk.entries(), QStringList{"regtest.ini"});
+    EXPECT_EQ(warnings.messages().size(), 1);
+    disk.freeUp();
+    EXPECT_TRUE(store.setValue("Velmora", "Graph_Ticksize", "9"));
+    EXPECT_FALSE(store.writeError().failed());
+
+    ASSERT_TRUE(QFile::link("/dev/null", dir_ + "/linked.ini"));
+    IniStore linked(dir_ + "/linked.ini");
+    EXPECT_FALSE(linked.setValue("Velmora", "A", "1"));
+    EXPECT_EQ(linked.writeError().failure, plat::WriteFailure::NotARegularFile);
+    EXPECT_EQ(QFileInfo(dir_ + "/linked.ini").symLinkTarget(), "/dev/null");
 }
 
 TEST_F(IniStoreTest, ReadOnlyFolderFails) {

@@ -4,8 +4,10 @@
 #include "printer_pdf.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 using namespace plat;
@@ -173,8 +175,10 @@ TEST_F(PdfPrinting, TextAndZonesSitAtTheirTwipPositionsFromTheScaleOrigin) {
     VbPrinter& p = Printer();
     const double zone = p.zoneWidth();
     ASSERT_GT(zone, 0);
-    // Zone width is 14 average characters: about 14 x 0.5 em of the font.
-    EXPECT_NEAR(zone / (p.Font().pointSizeF() * 20), 7, 1.5);
+    // Zone width is 14 average characters; fonts put their average character between about
+    // 0.4 and 0.7 em.
+    EXPECT_GE(zone / (p.Font().pointSizeF() * 20), 14 * 0.4);
+    EXPECT_LE(zone / (p.Font().pointSizeF() * 20), 14 * 0.7);
 
     p.setScaleLeft(-1300);
     p.setScaleTop(-1000);
@@ -208,14 +212,147 @@ TEST_F(PdfPrinting, TextAndZonesSitAtTheirTwipPositionsFromTheScaleOrigin) {
 }
 
 // The default font is chosen so that a portrait A4 page below a 1000-twip top offset takes 80
-// lines, and a table line of ten zones fits beside a 1300-twip left offset.
+// lines, and a table line of ten zones fits beside a 1300-twip left offset, whichever font
+// stands in for Arial; at most 7 points, the size that does so with Arial's own metrics.
 TEST_F(PdfPrinting, TheDefaultFontTakesEightyLinesAndTenZonesOnPortraitA4) {
     VbPrinter& p = Printer();
     ASSERT_EQ(p.PaperSize(), vbPRPSA4);
     ASSERT_EQ(p.Orientation(), vbPRORPortrait);
+    const QFontInfo resolved(p.Font());
+    SCOPED_TRACE(QStringLiteral("%1 at %2 pt")
+                     .arg(resolved.family())
+                     .arg(p.Font().pointSizeF())
+                     .toStdString());
+    EXPECT_EQ(p.Font().family(), "Arial");
+    EXPECT_LE(p.Font().pointSizeF(), 7.0);
+    EXPECT_GE(p.Font().pointSizeF(), kFitMinPoints);
     EXPECT_LE(1000 + 80 * p.TextHeight(), p.printableHeight());
     EXPECT_LE(1300 + 9 * p.zoneWidth() + p.TextWidth(QStringLiteral("        \u00B0C")),
               p.printableWidth());
+    // The largest such size: a quarter point more would not do (or it is the 7 points).
+    if (p.Font().pointSizeF() < 7.0) {
+        QFont larger = p.Font();
+        larger.setPointSizeF(p.Font().pointSizeF() + kFitStepPoints);
+        p.setFont(larger);
+        EXPECT_FALSE(1000 + 80 * p.TextHeight() <= p.printableHeight() &&
+                     1300 + 9 * p.zoneWidth() + p.TextWidth(QStringLiteral("        \u00B0C")) <=
+                         p.printableWidth());
+    }
+}
+
+// What linesFit says is what Print does: the last line it lets fit is the last on the page.
+TEST_F(PdfPrinting, LinesFitSaysHowManyLinesPrintKeepsOnThePage) {
+    VbPrinter& p = Printer();
+    p.setScaleTop(-1000);
+    int fit = 0;
+    while (p.linesFit(fit + 1, 0))
+        ++fit;
+    ASSERT_GT(fit, 10);
+    EXPECT_TRUE(p.linesFit(0, 1e9));
+    for (int i = 1; i <= fit + 1; ++i)
+        ASSERT_TRUE(p.Print(QStringLiteral("line%1").arg(i)));
+    ASSERT_TRUE(p.EndDoc());
+    const QString doc = PrinterService::instance().lastDocument();
+    ASSERT_EQ(printer_pdf::pageCount(doc), 2);
+    EXPECT_EQ(printer_pdf::lines(doc, 1).size(), fit);
+    EXPECT_EQ(printer_pdf::lines(doc, 2), QStringList{QStringLiteral("line%1").arg(fit + 1)});
+}
+
+// lineEnd follows the zones as Print does; lineFits compares it with the printable area's right
+// edge, from the scale origin.
+TEST_F(PdfPrinting, LineEndFollowsTheZonesAndLineFitsTheRightEdge) {
+    VbPrinter& p = Printer();
+    const double zone = p.zoneWidth();
+    const std::vector<PrintItem> line = {{"A", true}, {"", true}, {"BC", false}};
+    EXPECT_NEAR(p.lineEnd(line), 2 * zone + p.TextWidth("BC"), 1e-6);
+    // Zones count from the origin, not from where the line starts.
+    EXPECT_NEAR(p.lineEnd(line, 100), 2 * zone + p.TextWidth("BC"), 1e-6);
+    // A trailing zone step is no text.
+    EXPECT_NEAR(p.lineEnd({{"A", true}}), p.TextWidth("A"), 1e-6);
+    EXPECT_DOUBLE_EQ(p.lineEnd({}, 250), 250);
+
+    const std::vector<PrintItem> text = {{"BC", false}};
+    const double room = p.printableWidth() - p.TextWidth("BC");
+    EXPECT_TRUE(p.lineFits(text, room - 1));
+    EXPECT_FALSE(p.lineFits(text, room + 1));
+    p.setScaleLeft(-1300);
+    EXPECT_TRUE(p.lineFits(text, room - 1301));
+    EXPECT_FALSE(p.lineFits(text, room - 1299));
+}
+
+// The fitting measures the font that the printer resolves, steps it down a quarter point at a
+// time to the largest size that fits, keeps a font that fits already, and stops at 4 points.
+TEST_F(PdfPrinting, FitFontStepsTheResolvedFontDownToTheLargestSizeThatFits) {
+    VbPrinter& p = Printer();
+    p.setScaleTop(-1000);
+    QFont big(QStringLiteral("Arial"));
+    big.setPointSizeF(12);
+    p.setFont(big);
+    auto eightyLines = [&p] { return p.linesFit(80, 0); };
+    ASSERT_FALSE(eightyLines());
+    EXPECT_TRUE(p.fitFont(eightyLines));
+    const double fitted = p.Font().pointSizeF();
+    EXPECT_LT(fitted, 12);
+    EXPECT_DOUBLE_EQ(std::fmod(12 - fitted, kFitStepPoints), 0.0);
+    EXPECT_EQ(p.Font().family(), "Arial");
+    EXPECT_TRUE(eightyLines());
+    QFont larger = p.Font();
+    larger.setPointSizeF(fitted + kFitStepPoints);
+    p.setFont(larger);
+    EXPECT_FALSE(eightyLines());
+
+    // Already fitting: unchanged, the predicate asked once.
+    QFont small(QStringLiteral("Arial"));
+    small.setPointSizeF(5.5);
+    p.setFont(small);
+    int asked = 0;
+    EXPECT_TRUE(p.fitFont([&] {
+        ++asked;
+        return eightyLines();
+    }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(p.Font(), small);
+
+    // Nothing fits: 4 points, and it says so.
+    p.setFont(big);
+    EXPECT_FALSE(p.fitFont([] { return false; }));
+    EXPECT_DOUBLE_EQ(p.Font().pointSizeF(), kFitMinPoints);
+}
+
+TEST(PrinterFontFit, TheLargestFittingSizeIsFoundFromTheTopDown) {
+    struct Case {
+        double start, minimum, step, limit; // fits while size <= limit
+        std::optional<double> expected;
+        int asked;
+    } const cases[] = {
+        {7, 4, 0.25, 9, 7.0, 1},    // fits as it is
+        {7, 4, 0.25, 6.3, 6.25, 4}, // 7, 6.75, 6.5, 6.25
+        {7, 4, 0.25, 4, 4.0, 13},   // down to the minimum itself
+        {7, 4, 0.25, 3.9, std::nullopt, 13},
+        {7.1, 4, 0.25, 4.05, 4.0, 14}, // 7.1 ... 4.1, then the minimum
+        {3, 4, 0.25, 3, 3.0, 1},       // starting below the minimum: only the start
+        {3, 4, 0.25, 2, std::nullopt, 1},
+        {0, 4, 0.25, 9, std::nullopt, 0},
+        {7, 4, 0, 9, std::nullopt, 0},
+        {std::nan(""), 4, 0.25, 9, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.minimum << " by " << c.step
+                                        << ", fitting up to " << c.limit);
+        int asked = 0;
+        std::vector<double> tried;
+        const std::optional<double> got =
+            largestFittingSize(c.start, c.minimum, c.step, [&](double size) {
+                ++asked;
+                tried.push_back(size);
+                return size <= c.limit + 1e-12;
+            });
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(std::is_sorted(tried.rbegin(), tried.rend()));
+        for (double size : tried)
+            EXPECT_GE(size, std::min(c.start, c.minimum) - 1e-12);
+    }
 }
 
 TEST_F(PdfPrinting, LinesBeyondThePageBottomContinueOnANewPage) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -142,6 +143,62 @@ TEST_F(SafeFileTest, AMissingFolderOrADiscardedWriteLeavesNoFile) {
     }
     EXPECT_EQ(readAll(path("kept.txt")), "kept");
     EXPECT_EQ(entries(m_dir), QStringList{"kept.txt"});
+}
+
+TEST_F(SafeFileTest, ANameNearTheSystemsLimitIsStillSaved) {
+    // 250 bytes: with the temporary file's prefix and suffix the name would pass 255.
+    const QString name = QString(246, 'n') + ".txt";
+    EXPECT_TRUE(writeFileSafely(path(name), "data"));
+    EXPECT_EQ(readAll(path(name)), "data");
+    EXPECT_EQ(entries(m_dir), QStringList{name});
+}
+
+TEST_F(SafeFileTest, AnAppendThatFailsLeavesNoPartOfItself) {
+    writePlain(path("mode0.log"), "record 1\r\n");
+    AppendFile log(path("mode0.log"));
+    ASSERT_TRUE(log.open());
+    EXPECT_TRUE(log.append("record 2\r\n"));
+    // Room for a part of the next record only.
+    setSafeFileSpaceForTests(4);
+    EXPECT_FALSE(log.append("record 3\r\n"));
+    EXPECT_EQ(log.writeError().failure, WriteFailure::WriteFailed);
+    EXPECT_TRUE(log.writeError().diskFull());
+    EXPECT_EQ(readAll(path("mode0.log")), "record 1\r\nrecord 2\r\n");
+    setSafeFileSpaceForTests(-1);
+    EXPECT_TRUE(log.append("record 3\r\n"));
+    EXPECT_FALSE(log.writeError().failed());
+    EXPECT_TRUE(log.close());
+    EXPECT_EQ(readAll(path("mode0.log")), "record 1\r\nrecord 2\r\nrecord 3\r\n");
+}
+
+TEST_F(SafeFileTest, AnAppendOnARealFullFileSystemIsCutBack) {
+    testing_support::SmallDisk disk("append", 16);
+    if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    AppendFile log(disk.file("mode0.log"));
+    ASSERT_TRUE(log.open());
+    ASSERT_TRUE(log.append("first\r\n"));
+    disk.fill();
+    // More than the room left in the file's last block: a part gets in, and goes again.
+    EXPECT_FALSE(log.append(QByteArray(8192, 'x')));
+    EXPECT_TRUE(log.writeError().diskFull());
+    log.close();
+    EXPECT_EQ(readAll(disk.file("mode0.log")), "first\r\n");
+}
+
+TEST_F(SafeFileTest, AppendingRefusesWhatIsNotARegularFileAndMakesNoFolder) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", path("to-device")));
+    for (const QString& target : {path("fifo"), path("to-device"), m_dir}) {
+        AppendFile log(target);
+        EXPECT_FALSE(log.open()) << target.toStdString();
+        EXPECT_EQ(log.writeError().failure, WriteFailure::NotARegularFile);
+    }
+    AppendFile missing(path("no/such/mode0.log"));
+    EXPECT_FALSE(missing.open());
+    EXPECT_EQ(missing.writeError().failure, WriteFailure::CannotCreate);
+    EXPECT_EQ(missing.writeError().code, ENOENT);
+    EXPECT_FALSE(missing.append("x"));
+    EXPECT_FALSE(QFileInfo::exists(path("no")));
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "platform/vbfile.h"
 
+#include "platform/safefile.h"
 #include "platform/textcodec.h"
+#include "support/small_disk.h"
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -210,6 +213,74 @@ TEST_F(VbFileTest, OutputReplacesTheFileOnlyAtClose) {
     EXPECT_EQ(readFile("b.txt"), "b\r\n");
     EXPECT_FALSE(FileIsOpen(1));
     EXPECT_FALSE(FileIsOpen(2));
+}
+
+TEST_F(VbFileTest, WriteFailuresSayWhyAndLeaveOnlyWholeFilesAndWholeLines) {
+    testing_support::SmallDisk disk("vbfile");
+    const QString out = disk.file("exist.txt");
+    const QString log = disk.file("mode0.log");
+    {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\r\n");
+    }
+    ASSERT_TRUE(FileOpen(1, log, OpenMode::Append));
+    ASSERT_TRUE(PrintLine(1, "first record"));
+    disk.useUp();
+
+    // Output: the write or the close fails, and the old file stays whole.
+    WriteError error;
+    ASSERT_TRUE(FileOpen(2, out, OpenMode::Output, &error));
+    EXPECT_FALSE(error.failed());
+    for (int i = 0; i < 2000; ++i)
+        if (!PrintLine(2, "a line that the disk has no room for")) break;
+    EXPECT_FALSE(FileClose(2, &error));
+    EXPECT_TRUE(error.diskFull());
+    EXPECT_EQ(error.failure, WriteFailure::WriteFailed);
+    QFile old(out);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old\r\n");
+
+    // Append: the failed record (longer than the room left in the log's last block) leaves no
+    // part of itself, and the next one starts a whole line.
+    EXPECT_FALSE(PrintLine(1, QString(5000, 'x'), &error));
+    EXPECT_TRUE(error.diskFull());
+    disk.freeUp();
+    EXPECT_TRUE(PrintLine(1, "next record", &error));
+    EXPECT_FALSE(error.failed());
+    EXPECT_TRUE(FileClose(1, &error));
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(logFile.readAll(), "first record\r\nnext record\r\n");
+    EXPECT_EQ(disk.entries(), QStringList({"exist.txt", "mode0.log"}));
+}
+
+TEST_F(VbFileTest, OpeningForWritingSaysWhyItFailed) {
+    ASSERT_TRUE(QFile::link("/dev/null", path("to-device")));
+    struct Case {
+        QString path;
+        OpenMode mode;
+        WriteFailure failure;
+    };
+    const Case cases[] = {
+        {path("to-device"), OpenMode::Output, WriteFailure::NotARegularFile},
+        {path("to-device"), OpenMode::Append, WriteFailure::NotARegularFile},
+        {dir_, OpenMode::Output, WriteFailure::NotARegularFile},
+        {dir_, OpenMode::Append, WriteFailure::NotARegularFile},
+        {path("no/folder/x.txt"), OpenMode::Output, WriteFailure::CannotCreate},
+        {path("no/folder/x.txt"), OpenMode::Append, WriteFailure::CannotCreate},
+    };
+    for (const Case& c : cases) {
+        WriteError error;
+        EXPECT_FALSE(FileOpen(1, c.path, c.mode, &error)) << c.path.toStdString();
+        EXPECT_EQ(error.failure, c.failure) << c.path.toStdString();
+        EXPECT_FALSE(FileIsOpen(1));
+    }
+    EXPECT_TRUE(QFileInfo(path("to-device")).isSymLink());
+    // Writing to a number that is not open for writing is a failure too.
+    WriteError error;
+    EXPECT_FALSE(PrintLine(7, "x", &error));
+    EXPECT_TRUE(error.failed());
 }
 
 TEST_F(VbFileTest, FileNumbers) {

@@ -135,8 +135,11 @@ TEST_F(XlsReaderTest, DamagedWorkbooksAreReportedNotFatal) {
     XlsReader r;
     EXPECT_EQ(r.open(write("cut.xls", good.left(good.size() / 2))), XlsReader::Status::Damaged);
     EXPECT_FALSE(r.isOpen());
-    // The crash happens in the reading process; this one carries on.
+    // The crash happens in the reading process; this one carries on, and the terminal shows
+    // no crash report that the user would take for the program's own.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(r.open(write("crash.xls", crashingWorkbook())), XlsReader::Status::Damaged);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     // And the reader works afterwards.
     EXPECT_EQ(r.open(write("good.xls", good)), XlsReader::Status::Ok);
     EXPECT_EQ(r.cell(599, 599 % 14).text, "row 599");

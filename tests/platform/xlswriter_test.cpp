@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -43,36 +44,86 @@ struct Record {
 // The "Workbook" stream of a version-3 compound file, found through the directory and the
 // allocation table as any reader would; failures are test failures.
 QByteArray workbookOf(const QByteArray& file) {
+    if (file.size() < 512 * 3) {
+        ADD_FAILURE() << "no compound file: " << file.size() << " bytes";
+        return {};
+    }
     EXPECT_EQ(file.left(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
     EXPECT_EQ(u16(file, 0x1A), 3u) << "major version";
     EXPECT_EQ(u16(file, 0x1C), 0xFFFEu) << "byte order";
     EXPECT_EQ(u16(file, 0x1E), 9u) << "512-byte sectors";
     EXPECT_EQ(u32(file, 0x38), 4096u) << "mini stream cut-off";
     EXPECT_EQ(u32(file, 0x3C), 0xFFFFFFFEu) << "no mini allocation table";
-    EXPECT_EQ(u32(file, 0x44), 0xFFFFFFFEu) << "no extra index sectors";
     EXPECT_EQ(file.size() % 512, 0);
+    const qsizetype sectorsInFile = file.size() / 512 - 1;
+    auto sectorAt = [&file](uint32_t s) { return 512 + qsizetype(s) * 512; };
+    // The allocation table's sectors: up to 109 listed in the header, the rest in a chain of
+    // index sectors of 127 entries and a link each.
     const uint32_t fatSectors = u32(file, 0x2C);
+    const uint32_t difatSectors = u32(file, 0x48);
     EXPECT_GE(fatSectors, 1u);
-    EXPECT_LE(fatSectors, 109u);
-    std::vector<uint32_t> fat;
-    for (uint32_t k = 0; k < fatSectors; ++k) {
-        const uint32_t sector = u32(file, 0x4C + 4 * k);
-        for (int i = 0; i < 128; ++i)
-            fat.push_back(u32(file, 512 + qsizetype(sector) * 512 + 4 * i));
+    EXPECT_EQ(difatSectors, fatSectors > 109 ? (fatSectors - 109 + 126) / 127 : 0u);
+    std::vector<uint32_t> fatList, difatList;
+    for (uint32_t k = 0; k < 109; ++k) {
+        const uint32_t s = u32(file, 0x4C + 4 * k);
+        if (k < fatSectors)
+            fatList.push_back(s);
+        else
+            EXPECT_EQ(s, 0xFFFFFFFFu) << "unused header entry " << k << " free";
     }
-    for (uint32_t k = 0; k < fatSectors; ++k) {
-        const uint32_t sector = u32(file, 0x4C + 4 * k);
-        EXPECT_LT(sector, fat.size());
-        if (sector < fat.size()) {
-            EXPECT_EQ(fat[sector], 0xFFFFFFFDu) << "allocation sector";
+    uint32_t next = u32(file, 0x44);
+    if (difatSectors == 0) {
+        EXPECT_EQ(next, 0xFFFFFFFEu) << "no index sectors";
+    }
+    for (uint32_t d = 0; d < difatSectors; ++d) {
+        if (next >= sectorsInFile) {
+            ADD_FAILURE() << "index sector " << d << " outside the file";
+            return {};
         }
+        difatList.push_back(next);
+        for (uint32_t i = 0; i < 127; ++i) {
+            const uint32_t s = u32(file, sectorAt(next) + 4 * i);
+            if (fatList.size() < fatSectors)
+                fatList.push_back(s);
+            else
+                EXPECT_EQ(s, 0xFFFFFFFFu) << "unused index entry free";
+        }
+        next = u32(file, sectorAt(next) + 508);
     }
-    EXPECT_EQ(u32(file, 0x4C + 4 * fatSectors), 0xFFFFFFFFu) << "unused index entries free";
+    if (difatSectors > 0) {
+        EXPECT_EQ(next, 0xFFFFFFFEu) << "the last index sector ends the chain";
+    }
+    EXPECT_EQ(fatList.size(), fatSectors);
+    std::vector<uint32_t> fat;
+    for (uint32_t sector : fatList) {
+        if (sector >= sectorsInFile) {
+            ADD_FAILURE() << "allocation sector " << sector << " outside the file";
+            return {};
+        }
+        for (int i = 0; i < 128; ++i)
+            fat.push_back(u32(file, sectorAt(sector) + 4 * i));
+    }
+    if (qsizetype(fat.size()) < sectorsInFile) {
+        ADD_FAILURE() << "the table does not cover every sector";
+        return {};
+    }
+    // Every sector of the file has one use: table, index, directory or stream.
+    std::vector<int> uses(size_t(sectorsInFile), 0);
+    for (uint32_t sector : fatList) {
+        EXPECT_EQ(fat[sector], 0xFFFFFFFDu) << "allocation sector " << sector;
+        ++uses[sector];
+    }
+    for (uint32_t sector : difatList) {
+        EXPECT_EQ(fat[sector], 0xFFFFFFFCu) << "index sector " << sector;
+        ++uses[sector];
+    }
     auto chain = [&](uint32_t start) {
         QByteArray out;
-        for (uint32_t s = start, guard = 0; s < 0xFFFFFFF0u && guard < fat.size();
-             s = fat[s], ++guard)
-            out += file.mid(512 + qsizetype(s) * 512, 512);
+        for (uint32_t s = start, guard = 0; s < uses.size() && guard < uses.size();
+             s = fat[s], ++guard) {
+            out += file.mid(sectorAt(s), 512);
+            ++uses[s];
+        }
         return out;
     };
     const QByteArray dir = chain(u32(file, 0x30));
@@ -89,7 +140,12 @@ QByteArray workbookOf(const QByteArray& file) {
     EXPECT_EQ(uchar(dir[e + 66]), 2) << "stream";
     const uint32_t size = u32(dir, e + 120);
     EXPECT_GE(size, 4096u) << "no mini stream needed";
-    return chain(u32(dir, e + 116)).left(size);
+    EXPECT_EQ(u32(dir, e + 124), 0u) << "a version-3 stream's size has no high part";
+    const QByteArray stream = chain(u32(dir, e + 116));
+    EXPECT_EQ(stream.size(), (qsizetype(size) + 511) / 512 * 512) << "the chain holds the stream";
+    EXPECT_EQ(std::count(uses.begin(), uses.end(), 1), sectorsInFile)
+        << "no sector unused or used twice";
+    return stream.left(size);
 }
 
 // The records of one substream from `at` to its EOF.
@@ -166,10 +222,11 @@ struct Parsed {
     QStringList strings;
 };
 
-Parsed parse(const XlsWriter& w) {
+Parsed parseFile(const QByteArray& file) {
     Parsed p;
-    const QByteArray stream = workbookOf(w.toBytes());
+    const QByteArray stream = workbookOf(file);
     p.globals = substream(stream, 0);
+    if (p.globals.empty()) return p;
     EXPECT_EQ(p.globals.front().type, 0x0809u);
     EXPECT_EQ(u16(p.globals.front().data, 0), 0x0600u) << "BIFF8";
     EXPECT_EQ(u16(p.globals.front().data, 2), 0x0005u) << "workbook globals";
@@ -182,6 +239,10 @@ Parsed parse(const XlsWriter& w) {
     EXPECT_EQ(u16(p.sheet.front().data, 2), 0x0010u) << "worksheet";
     p.strings = sharedStrings(p.globals);
     return p;
+}
+
+Parsed parse(const XlsWriter& w) {
+    return parseFile(w.toBytes());
 }
 
 // Cells of the sheet by (row, col): a number, or the shared string it names.
@@ -237,6 +298,8 @@ TEST(XlsTypedCell, TextsBecomeWhatASpreadsheetMakesOfTypedInput) {
         {"+3", XlsCell::Number, 3},
         {".5", XlsCell::Number, 0.5},
         {"7.", XlsCell::Number, 7},
+        {"-.5", XlsCell::Number, -0.5},
+        {"0.1", XlsCell::Number, 0.1},
         {"14:05:09", XlsCell::Time, (14 * 3600 + 5 * 60 + 9) / 86400.0},
         {"9:00:00", XlsCell::Time, 9 / 24.0},
         {"00:00:00", XlsCell::Time, 0},
@@ -261,6 +324,17 @@ TEST(XlsTypedCell, TextsBecomeWhatASpreadsheetMakesOfTypedInput) {
         {"2024/02/30", XlsCell::Text, 0},
         {"1899/12/31", XlsCell::Text, 0},
         {"2024-03-05", XlsCell::Text, 0},
+        {"2024/3/05", XlsCell::Text, 0},
+        {"2024/13/01", XlsCell::Text, 0},
+        {"1:2:03", XlsCell::Text, 0},
+        {"+1:02:03", XlsCell::Text, 0},
+        {"123:00:00", XlsCell::Text, 0},
+        {"12:00", XlsCell::Text, 0},
+        {".", XlsCell::Text, 0},
+        {"-", XlsCell::Text, 0},
+        {"1.2.3", XlsCell::Text, 0},
+        {"1e999", XlsCell::Text, 0},
+        {"\xD9\xA1\xD9\xA2", XlsCell::Text, 0}, // digits, but not ASCII ones
     };
     for (const Case& c : cases) {
         const auto cell = xlsTypedCell(QString::fromUtf8(c.text));
@@ -310,6 +384,25 @@ TEST(XlsWriter, RefusesWhatTheFormatCannotHold) {
     EXPECT_FALSE(w.cell(2, 3).has_value());
     EXPECT_TRUE(w.setText(0, 0, QString(40000, 'x')));
     EXPECT_EQ(w.cell(0, 0)->text.size(), XlsWriter::kMaxTextLength);
+}
+
+TEST(XlsWriter, FitsTellsWhichSheetsTheFormatHolds) {
+    struct Case {
+        qint64 rows, columns;
+        bool fits;
+    };
+    const Case cases[] = {
+        {0, 0, true},        {65536, 14, true},   {65536, 256, true}, {65537, 14, false},
+        {65536, 257, false}, {1, 1 << 20, false}, {-1, 14, false},    {14, -1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(XlsWriter::fits(c.rows, c.columns), c.fits) << c.rows << " x " << c.columns;
+        if (c.fits && c.rows > 0 && c.columns > 0) {
+            XlsWriter w;
+            EXPECT_TRUE(w.setNumber(int(c.rows - 1), int(c.columns - 1), 1)) << "the last cell";
+        }
+    }
+    static_assert(XlsWriter::fits(XlsWriter::kMaxRows, XlsWriter::kMaxCols));
 }
 
 TEST(XlsWriter, GlobalsCarryTheCodePageFormatsAndOneSheet) {
@@ -576,6 +669,295 @@ TEST(XlsWriter, IndependentReaderSeesValuesFormatsWidthsAndHeights) {
     EXPECT_EQ(at(4, 13)[3].toString(), QString::fromUtf8("\xC2\xB0"
                                                          "C"));
     EXPECT_EQ(at(5, 5)[3].toString(), QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"));
+}
+
+// ---- a sheet of the format's full height, read back by every reader ----
+
+// What the data files put in cell (r, c) of a sheet `rows` high: "MAX"/"MIN", extremes, their
+// times and heads in rows 0..3, then records of NO, date, time, four readings with their type
+// letters (T3 absent: "OFF" and no letter), two differences and the unit.
+QString recordText(int r, int c) {
+    static const QString heads[14] = {"NO",      "Date",    "Time",  "T1",      "T1 Type",
+                                      "T2",      "T2 Type", "T3",    "T3 Type", "T4",
+                                      "T4 Type", "T1-T2",   "T3-T4", "Unit"};
+    if (r == 0) return c >= 3 && c <= 10 ? (c % 2 ? "MAX" : "MIN") : QString();
+    if (r == 1) return c >= 3 && c <= 10 ? QString::number(c * 10.5, 'f', 1) : QString();
+    if (r == 2) return c >= 3 && c <= 10 ? QString("12:00:%1").arg(c, 2, 10, QChar('0')) : "";
+    if (r == 3) return heads[c];
+    const int n = r - 3;
+    auto reading = [n](int k) {
+        if (n % 997 == k) return QStringLiteral("+OL");
+        if (n % 991 == k) return QStringLiteral("-OL");
+        return QString::number(((n * 37 + k * 1111) % 16000 - 2000) / 10.0, 'f', 1);
+    };
+    switch (c) {
+    case 0:
+        return QString("%1").arg(n, 4, 10, QChar('0'));
+    case 1:
+        return QDate(2024, 1, 1).addDays(n / 5000).toString("yyyy/MM/dd");
+    case 2: {
+        const int t = n * 7 % 86400;
+        return QString("%1:%2:%3")
+            .arg(t / 3600, 2, 10, QChar('0'))
+            .arg(t / 60 % 60, 2, 10, QChar('0'))
+            .arg(t % 60, 2, 10, QChar('0'));
+    }
+    case 3:
+    case 5:
+    case 9:
+        return reading(c);
+    case 7:
+    case 12:
+        return "OFF";
+    case 4:
+        return "K";
+    case 6:
+        return "J";
+    case 8:
+        return QString(); // no letter for the absent channel
+    case 10:
+        return "T";
+    case 11:
+        return reading(11);
+    case 13:
+        return n % 1000 ? QString::fromUtf8("\xC2\xB0"
+                                            "C")
+                        : QString::fromUtf8("\xE4\xB8\xAD"); // a text in two bytes a character
+    }
+    return {};
+}
+
+// Every cell as python3-xlrd reads it: type (1 text, 2 number, 3 date or time) and the exact
+// value (the double's bytes, or the text in UTF-8), by (row, column).
+struct XlrdSheet {
+    int sheets = 0, rows = 0, cols = 0;
+    std::map<std::pair<int, int>, std::pair<int, QByteArray>> cells;
+};
+std::optional<XlrdSheet> xlrdCells(const QString& path) {
+    const char* script = R"PY(
+import struct, sys, xlrd
+b = xlrd.open_workbook(sys.argv[1])
+s = b.sheet_by_index(0)
+out = ["%d %d %d" % (b.nsheets, s.nrows, s.ncols)]
+for r in range(s.nrows):
+    for c, cell in enumerate(s.row(r)):
+        if cell.ctype == xlrd.XL_CELL_EMPTY:
+            continue
+        if cell.ctype == xlrd.XL_CELL_TEXT:
+            v = cell.value.encode("utf-8")
+        else:
+            v = struct.pack("<d", cell.value)
+        out.append("%d %d %d %s" % (r, c, cell.ctype, v.hex()))
+sys.stdout.write("\n".join(out))
+)PY";
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", script, path});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    XlrdSheet sheet;
+    const QList<QByteArray> head = lines.value(0).split(' ');
+    if (head.size() != 3) return std::nullopt;
+    sheet.sheets = head[0].toInt();
+    sheet.rows = head[1].toInt();
+    sheet.cols = head[2].toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].split(' ');
+        if (f.size() != 4) return std::nullopt;
+        sheet.cells[{f[0].toInt(), f[1].toInt()}] = {f[2].toInt(), QByteArray::fromHex(f[3])};
+    }
+    return sheet;
+}
+
+// What xlrd should report for a written cell.
+std::pair<int, QByteArray> xlrdExpected(const XlsCell& c) {
+    if (c.kind == XlsCell::Text) return {1, c.text.toUtf8()};
+    QByteArray bits(8, '\0');
+    std::memcpy(bits.data(), &c.number, 8); // little-endian, as struct.pack("<d") on this host
+    return {c.kind == XlsCell::Number ? 2 : 3, bits};
+}
+
+// xlrd finds every written cell of a sheet `rows` x `cols`, of its kind and with its exact
+// value, and nothing else.
+void expectXlrdSeesEveryCell(const XlsWriter& w, const QString& path, int rows, int cols) {
+    const std::optional<XlrdSheet> x = xlrdCells(path);
+    ASSERT_TRUE(x.has_value()) << "xlrd could not read the file";
+    EXPECT_EQ(x->sheets, 1);
+    EXPECT_EQ(x->rows, rows);
+    EXPECT_EQ(x->cols, cols);
+    size_t written = 0;
+    int mismatches = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const auto want = w.cell(r, c);
+            written += want.has_value();
+            const auto it = x->cells.find({r, c});
+            const bool same = want ? it != x->cells.end() && it->second == xlrdExpected(*want)
+                                   : it == x->cells.end();
+            if (!same && ++mismatches <= 5) ADD_FAILURE() << "xlrd at " << r << ", " << c;
+        }
+    EXPECT_EQ(x->cells.size(), written);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(XlsWriter, IndependentReaderSeesEveryCellExactly) {
+    if (!haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
+    XlsWriter w;
+    const QString longText = QString(9000, 'x') + QString::fromUtf8("\xE4\xB8\xAD");
+    const QString typed[] = {"NO",
+                             "0001",
+                             "-0.5",
+                             "0.1",
+                             "123456789012345",
+                             "9999/12/31",
+                             "1900/01/01",
+                             "23:59:59",
+                             "0:00:00",
+                             "OFF",
+                             "+OL",
+                             QString::fromUtf8("\xC2\xB0"
+                                               "C"),
+                             QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"),
+                             longText};
+    for (int c = 0; c < 14; ++c)
+        ASSERT_TRUE(w.setTyped(0, c, typed[c]));
+    ASSERT_TRUE(w.setNumber(1, 0, 1e-300));
+    ASSERT_TRUE(w.setNumber(1, 1, -1.7976931348623157e308));
+    ASSERT_TRUE(w.setText(3, 13, "after a gap"));
+    const QString path = testing_support::freshDir("xlswriter") + "/every.xls";
+    ASSERT_TRUE(w.save(path));
+    expectXlrdSeesEveryCell(w, path, 4, 14);
+}
+
+// A sheet whose stream takes exactly `sectors` sectors: long texts, and a last one that tunes
+// the size. Texts of 8000 characters, as libfreexl 1.0.6 takes no shared text that spans
+// three records (xlrd does).
+XlsWriter sheetOfSectors(int sectors) {
+    const int full = 8000;
+    auto sheet = [full](int count, int last) {
+        XlsWriter w;
+        for (int i = 0; i < count; ++i)
+            w.setText(i, 0, QString("%1").arg(i, 6, 10, QLatin1Char('0')) + QString(full - 6, 'x'));
+        w.setText(count, 0, "last" + QString(last, 'y'));
+        return w;
+    };
+    const qsizetype target = qsizetype(sectors) * 512;
+    const qsizetype one = sheet(1, 0).workbookStream().size();
+    const qsizetype each = (sheet(101, 0).workbookStream().size() - one) / 100;
+    int count = int((target - one) / each), last = 0;
+    for (int tries = 0; tries < 8; ++tries) {
+        XlsWriter w = sheet(count, last);
+        const qsizetype size = w.workbookStream().size();
+        if (size > target - 512 && size <= target) return w;
+        last += int(target - 256 - size);
+        for (; last < 0; --count)
+            last += int(each);
+        for (; last > full; ++count)
+            last -= int(each);
+    }
+    ADD_FAILURE() << "no sheet of " << sectors << " sectors";
+    return {};
+}
+
+TEST(XlsWriter, AllocationTableGrowsIndexSectorsBeyondTheHeadersList) {
+    // 13842 stream sectors still fit 109 table sectors; one more needs a 110th, listed in an
+    // index sector. Past 29970 the 237th needs a second index sector, linked from the first.
+    struct Case {
+        int streamSectors;
+        uint32_t fatSectors, difatSectors;
+    };
+    for (const Case& c : {Case{13842, 109, 0}, Case{13843, 110, 1}, Case{29971, 237, 2}}) {
+        const XlsWriter w = sheetOfSectors(c.streamSectors);
+        const QByteArray file = w.toBytes();
+        ASSERT_FALSE(file.isEmpty()) << c.streamSectors;
+        EXPECT_EQ(u32(file, 0x2C), c.fatSectors) << c.streamSectors;
+        EXPECT_EQ(u32(file, 0x48), c.difatSectors) << c.streamSectors;
+        const QByteArray written = w.workbookStream();
+        const QByteArray read = workbookOf(file);
+        EXPECT_EQ(read.size(), qsizetype(c.streamSectors) * 512);
+        EXPECT_TRUE(read.startsWith(written)) << c.streamSectors;
+        if (c.difatSectors < 2) continue;
+        // Both readers follow the chain of index sectors to the end of the stream.
+        const QString path = testing_support::freshDir("xlswriter") + "/chain.xls";
+        ASSERT_TRUE(w.save(path));
+        XlsReader r;
+        ASSERT_EQ(r.open(path), XlsReader::Status::Ok);
+        const int last = int(r.rows()) - 1;
+        ASSERT_GT(last, 0);
+        EXPECT_EQ(r.cell(uint32_t(last), 0).text, w.cell(last, 0)->text);
+        if (haveXlrd()) expectXlrdSeesEveryCell(w, path, last + 1, 1);
+    }
+}
+
+// Whether libfreexl's cell, through XlsReader, carries the written value.
+bool libraryAgrees(const XlsReader::Cell& got, const std::optional<XlsCell>& want) {
+    using Cell = XlsReader::Cell;
+    if (!want) return got.type == Cell::Empty;
+    switch (want->kind) {
+    case XlsCell::Number:
+        return (got.type == Cell::Double || got.type == Cell::Int) && got.number == want->number;
+    case XlsCell::Text:
+        return got.type == Cell::Text && got.text == want->text;
+    case XlsCell::Date:
+        return got.type == Cell::Date && got.date() == xlsDateOfSerial(want->number);
+    case XlsCell::Time:
+        return got.type == Cell::Time &&
+               got.time() == QTime(0, 0).addSecs(int(std::lround(want->number * 86400)));
+    }
+    return false;
+}
+
+TEST(XlsWriter, SheetOfTheFormatsFullHeightReadsBackIdentical) {
+    constexpr int kRows = XlsWriter::kMaxRows, kCols = 14;
+    XlsWriter w;
+    w.setRowHeight(330);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            ASSERT_TRUE(w.setTyped(r, c, recordText(r, c))) << r << ", " << c;
+    const QString path = testing_support::freshDir("xlswriter") + "/full.xls";
+    QString error;
+    ASSERT_TRUE(w.save(path, &error)) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray file = f.readAll();
+    EXPECT_GT(u32(file, 0x2C), 109u) << "more table sectors than the header lists";
+    EXPECT_GE(u32(file, 0x48), 1u) << "index sectors";
+
+    // The compound file and the records, as the walker above reads them; every cell is
+    // compared by the two readers below.
+    const Parsed p = parseFile(file);
+    EXPECT_EQ(ofType(p.sheet, 0x0208).size(), size_t(kRows)) << "a ROW record for every row";
+    const auto dims = ofType(p.sheet, 0x0200);
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(u32(dims[0].data, 4), uint32_t(kRows)) << "one past the last row";
+    size_t written = 0;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            written += w.cell(r, c).has_value();
+    EXPECT_EQ(ofType(p.sheet, 0x0203).size() + ofType(p.sheet, 0x00FD).size(), written);
+    // Spot checks that the typing made of the records what a data file holds.
+    EXPECT_EQ(w.cell(kRows - 1, 0)->number, kRows - 4);
+    EXPECT_EQ(w.cell(kRows - 1, 1)->kind, XlsCell::Date);
+    EXPECT_EQ(w.cell(kRows - 1, 2)->kind, XlsCell::Time);
+    EXPECT_EQ(w.cell(kRows - 1, 7)->text, "OFF");
+    EXPECT_FALSE(w.cell(kRows - 1, 8).has_value());
+
+    // libfreexl, through the reader the program opens files with.
+    XlsReader reader;
+    ASSERT_EQ(reader.open(path), XlsReader::Status::Ok);
+    EXPECT_EQ(reader.rows(), uint32_t(kRows));
+    EXPECT_EQ(reader.columns(), kCols);
+    int libraryMismatches = 0;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            if (!libraryAgrees(reader.cell(uint32_t(r), uint16_t(c)), w.cell(r, c)) &&
+                ++libraryMismatches <= 5)
+                ADD_FAILURE() << "libfreexl at " << r << ", " << c;
+    EXPECT_EQ(libraryMismatches, 0);
+
+    // python3-xlrd, when installed.
+    if (!haveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
+    expectXlrdSeesEveryCell(w, path, kRows, kCols);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // tests run as root and may mount. Elsewhere `mounted()` is false and a test falls back on the
 // writer's injected failure (plat::setSafeFileSpaceForTests).
 
+#include "platform/safefile.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@ public:
         m_mounted = rc == 0;
     }
     ~SmallDisk() {
+        if (m_pretending) plat::setSafeFileSpaceForTests(-1);
         if (m_mounted) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_path});
     }
     SmallDisk(const SmallDisk&) = delete;
@@ -45,6 +47,22 @@ public:
         while (f.write(one) == 1 && f.flush()) {
         }
     }
+    // Leaves no room for another byte: fills the mounted disk, or else makes the writers'
+    // pretend disk full (SafeFile, AppendFile) until this SmallDisk goes.
+    void useUp() {
+        if (m_mounted) {
+            fill();
+        } else {
+            plat::setSafeFileSpaceForTests(0);
+            m_pretending = true;
+        }
+    }
+    // Makes room again, as a user who deleted something.
+    void freeUp() {
+        QFile::remove(file(QStringLiteral(".filler")));
+        if (m_pretending) plat::setSafeFileSpaceForTests(-1);
+        m_pretending = false;
+    }
     // Names in the folder other than the filler: what a failed save may have left behind.
     QStringList entries() const {
         QStringList names = QDir(m_path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -56,6 +74,7 @@ public:
 private:
     QString m_path;
     bool m_mounted = false;
+    bool m_pretending = false;
 };
 
 } // namespace testing_support

@@ -1,10 +1,18 @@
-// Test entry: headless Qt and private settings/data folders, so no test touches the user's files.
+// Test entry: headless Qt, private settings/data folders, so no test touches the user's files,
+// and a fixed set of fonts, so no measured layout depends on what the machine has installed.
+#include "test_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <clocale>
+#include <cstdio>
 #include <gtest/gtest.h>
+
+#ifndef VELMORA_TEST_FONT_CACHE
+#error "VELMORA_TEST_FONT_CACHE names the font cache folder the test processes share"
+#endif
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -16,6 +24,12 @@ int main(int argc, char** argv) {
     QDir().mkpath(scratch.path() + "/runtime");
     QFile::setPermissions(scratch.path() + "/runtime",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QString fontError;
+    if (!testing_support::useTestFonts(scratch.path(), QString::fromUtf8(VELMORA_TEST_FONT_CACHE),
+                                       &fontError)) {
+        std::fprintf(stderr, "test fonts: %s\n", fontError.toLocal8Bit().constData());
+        return 2;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <ostream>
 
 // gtest prints a QString as raw bytes otherwise.
@@ -15,5 +17,37 @@ QString scratchRoot();
 
 // A fresh, empty folder under the scratch root.
 QString freshDir(const QString& name);
+
+// ---- the fonts a test sees ----
+//
+// A measured layout must not depend on the fonts a machine happens to have, so every test
+// process points fontconfig at a configuration of its own: a fixed set of font folders and the
+// system's standard rules (aliases such as Arial -> a metric-compatible font, generic families,
+// rendering), taken from fixed files, never from the machine's conf.d, whose folders would
+// bring in whatever is installed.
+//
+// Sets, picked by VELMORA_TEST_FONTS (default "base"):
+//   base  the fonts the project's dependencies install: DejaVu and WenQuanYi Micro Hei;
+//   urw   those and the URW base 35 fonts (Nimbus Sans then stands in for Arial, as on many
+//         desktops).
+inline constexpr const char* kFontSetVariable = "VELMORA_TEST_FONTS";
+
+struct FontSet {
+    QString name;
+    QStringList folders; // font folders, each must hold fonts
+    QStringList rules;   // fontconfig files included, in this order (missing ones skipped)
+};
+
+// The set of that name; nullopt for an unknown name.
+std::optional<FontSet> fontSet(const QString& name);
+// The fontconfig file for the set, with its cache in `cacheDir`.
+QString fontConfigText(const FontSet& set, const QString& cacheDir);
+// Picks the set named by VELMORA_TEST_FONTS, writes its fontconfig file into `configDir` and
+// points FONTCONFIG_FILE at it. Must run before the QApplication is made. False, with *error
+// set, for an unknown set or a set whose font folders are missing or hold no fonts: a test run
+// under the wrong fonts would pass or fail for the wrong reason.
+bool useTestFonts(const QString& configDir, const QString& cacheDir, QString* error);
+// The name of the set in use.
+QString testFontSet();
 
 } // namespace testing_support

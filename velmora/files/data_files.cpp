@@ -1,11 +1,13 @@
 #include "velmora/files/data_files.h"
 
+#include "platform/safefile.h"
 #include "platform/vbfile.h"
 #include "platform/vbfmt.h"
 #include "velmora/shared/module1.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cmath>
 
 namespace velmora::files {
@@ -76,7 +78,7 @@ QStringList txt_data_fields(const DataTable& t, int index) {
     QStringList fields;
     const GridRow& row = t.rows[size_t(index)];
     for (int f = 0; f < kTxtFields; ++f)
-        fields << fieldText(t, row, f).leftJustified(kTxtWidths[size_t(f)], QLatin1Char(' '), true);
+        fields << fieldText(t, row, f).leftJustified(kTxtWidths[size_t(f)], QLatin1Char(' '));
     return fields;
 }
 
@@ -100,29 +102,26 @@ QList<QStringList> txt_lines(const DataTable& t) {
     return lines;
 }
 
-QString write_txt_file(const QString& path, const DataTable& t, const RowProgress& progress) {
+plat::WriteError write_txt_file(const QString& path, const DataTable& t,
+                                const RowProgress& progress) {
     const int no = plat::FreeFile();
-    if (no == 0) return QStringLiteral("Too many files are open.");
-    if (!plat::FileOpen(no, path, plat::OpenMode::Output))
-        return QStringLiteral("The file cannot be created there.");
+    if (no == 0) return {plat::WriteFailure::CannotCreate, EMFILE};
+    plat::WriteError error;
+    if (!plat::FileOpen(no, path, plat::OpenMode::Output, &error)) return error;
     const QList<QStringList> lines = txt_lines(t);
     const int firstData = 2;
-    bool ok = true;
     for (int i = 0; i < lines.size(); ++i) {
         QList<plat::WriteItem> items;
         for (const QString& field : lines[i])
             items << plat::WriteItem{plat::sanitizeForWrite(field), true};
-        ok = plat::WriteLine(no, items) && ok;
+        // After a failed write the rest would fail too; the close below reports it.
+        if (!plat::WriteLine(no, items)) break;
         const int row = i - firstData + 1;
         if (progress && row >= 1 && row <= int(t.rows.size())) progress(row);
     }
-    // Committing replaces the old file; after a failed write the old one stays.
-    if (!ok) {
-        plat::FileClose(no);
-        return QStringLiteral("The file could not be written.");
-    }
-    if (!plat::FileClose(no)) return QStringLiteral("The file could not be written.");
-    return {};
+    // Committing replaces the old file; after a failed write the old one stays as it was.
+    plat::FileClose(no, &error);
+    return error;
 }
 
 ReadResult read_txt_file(const QString& path, const ReadProgress& progress) {
@@ -217,13 +216,15 @@ plat::XlsWriter xls_sheet(const DataTable& t, const RowProgress& progress) {
     return w;
 }
 
-QString write_xls_file(const QString& path, const DataTable& t, const RowProgress& progress) {
-    if (int(t.rows.size()) + 4 > plat::XlsWriter::kMaxRows)
-        return QStringLiteral("The data set has more rows than a spreadsheet can hold.");
+plat::WriteError write_xls_file(const QString& path, const DataTable& t,
+                                const RowProgress& progress) {
+    // A set the format cannot hold: as a file that would grow too large.
+    const plat::WriteError tooLarge{plat::WriteFailure::WriteFailed, EFBIG};
+    if (!plat::XlsWriter::fits(qint64(t.rows.size()) + kXlsHeadRows, kTxtFields)) return tooLarge;
     const plat::XlsWriter w = xls_sheet(t, progress);
-    QString error;
-    if (!w.save(path, &error)) return error;
-    return {};
+    plat::WriteError error;
+    if (w.save(path, nullptr, &error)) return {};
+    return error.failed() ? error : tooLarge;
 }
 
 QString xls_plain_text(const plat::XlsReader::Cell& c) {
@@ -395,6 +396,17 @@ QString with_type_extension(const QString& path, int filterIndex) {
 QString& chosen_file_name() {
     static QString name;
     return name;
+}
+
+QHash<QString, int>& saved_row_counts() {
+    static QHash<QString, int> counts;
+    return counts;
+}
+
+bool saved_whole(const QString& fileName, int rows) {
+    if (Module1State::FileExists(fileName) != kTrue) return false;
+    const auto it = saved_row_counts().constFind(QFileInfo(fileName).absoluteFilePath());
+    return it == saved_row_counts().constEnd() || *it >= rows;
 }
 
 } // namespace velmora::files

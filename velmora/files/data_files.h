@@ -6,9 +6,11 @@
 // the set as the table window shows it; readers give back rows for the grid, or the reason
 // why the file cannot be taken.
 
+#include "platform/safefile.h"
 #include "platform/xlsreader.h"
 #include "platform/xlswriter.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -50,22 +52,29 @@ extern const std::array<int, kTxtFields> kTxtWidths;
 // Header texts, exactly as wide as their fields.
 extern const std::array<QString, kTxtFields> kTxtHeader;
 
-// The fourteen fields of data row `index` (0-based) of the table, each padded with blanks or
-// cut to its width.
+// The fourteen fields of data row `index` (0-based) of the table, each padded with blanks to
+// its width. A longer text is kept whole (the line is then longer), never cut: a cut value
+// would read back as another number.
 QStringList txt_data_fields(const DataTable& t, int index);
 // Every line of the file as its fields, before quoting: the header, a separator, the data
 // lines, a separator, then for T1..T4 a MAX line, a MIN line and a blank line.
 QList<QStringList> txt_lines(const DataTable& t);
 
 // Writes the file (each field in quotes, commas between, CR LF after every line). An existing
-// file is replaced only once the new one is complete. Empty on success, else the reason.
-QString write_txt_file(const QString& path, const DataTable& t, const RowProgress& progress = {});
+// file is replaced only once the new one is complete; after a failure it is unchanged and no
+// other file is left. Nothing failed on success, else the reason.
+plat::WriteError write_txt_file(const QString& path, const DataTable& t,
+                                const RowProgress& progress = {});
 
 // ---- spreadsheet data file ----
 
 // Column widths of A..N in characters, and the height of every row in twips (16.5 points).
 extern const std::array<double, kTxtFields> kXlsWidths;
 constexpr int kXlsRowHeight = 330;
+// Sheet rows above the data ("MAX"/"MIN", the extremes, their times, the heads), which leave a
+// spreadsheet data file room for 65,532 data rows.
+constexpr int kXlsHeadRows = 4;
+constexpr int kXlsMaxDataRows = plat::XlsWriter::kMaxRows - kXlsHeadRows;
 // Heads of sheet row 4.
 extern const std::array<QString, kTxtFields> kXlsHeads;
 
@@ -74,9 +83,11 @@ extern const std::array<QString, kTxtFields> kXlsHeads;
 // typed as a spreadsheet types input: numbers, dates and times become values, everything
 // else text.
 plat::XlsWriter xls_sheet(const DataTable& t, const RowProgress& progress = {});
-// Writes the sheet to `path` (replacing a file only once the new one is complete). Empty on
-// success, else the reason.
-QString write_xls_file(const QString& path, const DataTable& t, const RowProgress& progress = {});
+// Writes the sheet to `path` (replacing a file only once the new one is complete). Nothing
+// failed on success, else the reason; a set the format cannot hold fails as a file too large
+// (EFBIG).
+plat::WriteError write_xls_file(const QString& path, const DataTable& t,
+                                const RowProgress& progress = {});
 
 // ---- reading ----
 
@@ -139,6 +150,14 @@ QString with_type_extension(const QString& path, int filterIndex);
 // The path chosen in the last save dialog of the data save command (kept after the command;
 // emptied when a save command starts).
 QString& chosen_file_name();
+
+// The number of data rows each data file held when the save command wrote it, by absolute
+// path: a real-time set saved during a pause and recorded on afterwards is not saved whole.
+QHash<QString, int>& saved_row_counts();
+// Whether `fileName` (as given, so relative to the current folder) exists and holds all
+// `rows` rows of its set as far as this program knows: a file it did not write counts as
+// whole.
+bool saved_whole(const QString& fileName, int rows);
 
 // The name a save dialog proposes for the selected set: its "title_name" (the name alone
 // without a title) in the real-time and logger modes, where each set is a title item and a

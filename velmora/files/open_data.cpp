@@ -11,6 +11,7 @@
 #include "platform/vbfmt.h"
 #include "velmora/files/data_files.h"
 #include "velmora/files/loading_dialog.h"
+#include "velmora/files/write_messages.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/link/link_io.h"
 #include "velmora/settings/fmoption.h"
@@ -165,7 +166,12 @@ void finishSet(MainFm& main, FmGrid& grid, frmgraph2& graph) {
             graph.Text1[0]->setText_(page);
         }
     }
-    grid.rec_DataLog();
+    // The set is shown and its file is untouched, but a click on it later reads the log.
+    if (!grid.rec_DataLog()) {
+        m.msg_text =
+            files::log_failure_text(files::kOpenNotLoggedId, grid.log_error, grid.log_path);
+        plat::MsgBox(m.msg_text, plat::vbOKOnly | plat::vbExclamation, kAppTitle);
+    }
 }
 
 } // namespace
@@ -211,6 +217,14 @@ void MainFm::mnOpen_Click() {
     Model2_call();
     m.file_opening = kTrue;
     frmgraph2& graph = *forms::frmgraph2;
+    // Every opened set lives in mode2.log, where a click in the list finds it again: without
+    // the log the file is not taken at all.
+    if (!plat::FileIsOpen(m.log_file_no)) {
+        m.msg_text = files::log_failure_text(files::kOpenNeedsLogId, grid.log_error, grid.log_path);
+        plat::MsgBox(m.msg_text, plat::vbOKOnly | plat::vbExclamation, kAppTitle);
+        unlockAfterReading(*this, grid);
+        return;
+    }
 
     const int type = answer->filterIndex;
     if (type != kTextType && type != kSheetType) {

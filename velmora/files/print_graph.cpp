@@ -32,6 +32,14 @@ QString printTitleLine(const QString& setText, const QString& pageText) {
 bool printGraphPage(plat::VbPrinter& printer, const plat::VbPrinter::PictureRenderer& picture,
                     const QString& setText, const QString& pageText) {
     setUpGraphPage(printer);
+    // The footer is one line on this page, in whatever font stands in for the printer's: the
+    // font is stepped down for this page when the line would end past the right edge or below
+    // the bottom. The printer keeps its own font for later printouts.
+    const QString footer = printTitleLine(setText, pageText);
+    const QFont font = printer.Font();
+    printer.fitFont([&printer, &footer] {
+        return printer.linesFit(1, kGraphFooterY) && printer.lineFits({{footer, false}});
+    });
     constexpr double w = kGraphPictureWidth;
     constexpr double h = kGraphPictureHeight;
     constexpr double m = kGraphFrameMargin;
@@ -43,9 +51,10 @@ bool printGraphPage(plat::VbPrinter& printer, const plat::VbPrinter::PictureRend
     if (ok) {
         printer.setCurrentX(0);
         printer.setCurrentY(kGraphFooterY);
-        ok = printer.Print(printTitleLine(setText, pageText)) && printer.EndDoc();
+        ok = printer.Print(footer) && printer.EndDoc();
     }
     if (!ok) printer.KillDoc();
+    printer.setFont(font);
     return ok;
 }
 

@@ -39,7 +39,8 @@ inline constexpr double kGraphFooterY = 7000;
 
 // One A4 landscape page: the picture stretched to 13400 x 6500 twips at the origin, a frame
 // from (-400, -400) to (13400, 6900) and the footer line at (0, 7000); then the document ends.
-// False (document dropped) when the printer fails.
+// The footer is printed in the printer's font, made smaller for this page when the line would
+// not fit on it in the font that stands in. False (document dropped) when the printer fails.
 bool printGraphPage(plat::VbPrinter& printer, const plat::VbPrinter::PictureRenderer& picture,
                     const QString& setText, const QString& pageText);
 
@@ -66,8 +67,10 @@ std::vector<plat::PrintItem> tableRowItems(const std::array<QString, 10>& cells)
 
 // The table as one document on A4 portrait: on every page the title line at x = 5500, the
 // column header, then up to 78 table lines; `rows` data rows whose cells `cell(row, column)`
-// gives (rows 1..rows, column 0..9; row 0 is the header). False (document dropped) when the
-// printer fails.
+// gives (rows 1..rows, column 0..9; row 0 is the header). The lines are printed in the printer's
+// font, made smaller for this document where the font that stands in would push a page's last
+// lines onto a page of their own or a line past the right edge. False (document dropped) when
+// the printer fails.
 bool printTablePages(plat::VbPrinter& printer, const QString& setName, int rows,
                      const std::function<QString(int row, int column)>& cell);
 

@@ -5,6 +5,7 @@
 #include "platform/vbfmt.h"
 #include "velmora/files/data_files.h"
 #include "velmora/files/loading_dialog.h"
+#include "velmora/files/write_messages.h"
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
 #include "velmora/shell/mainfm.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kNoSetSelectedId = 1402;
 constexpr int kSavedId = 1403;
+constexpr int kTooManyRowsId = 1439;
 constexpr int kTextType = 1;
 constexpr int kSheetType = 2;
 
@@ -57,12 +59,18 @@ QString selected_set_base_name(const plat::VbListBox& list, int selected) {
 void MainFm::mnsaveData_Click() {
     FmGrid* grid = forms::FmGrid.peek();
     if (!grid || !grid->Visible()) return;
+    save_selected_set();
+}
+
+bool MainFm::save_selected_set() {
+    FmGrid* grid = forms::FmGrid.peek();
+    if (!grid) return false;
     files::chosen_file_name().clear();
     const plat::VbListBox& list = *grid->List1;
     const int selected = list.ListIndex();
     if (selected < 0 || selected >= list.ListCount()) {
         plat::MsgBox(Module1.lang_text(kNoSetSelectedId), plat::vbOKOnly, kAppTitle);
-        return;
+        return false;
     }
 
     plat::FileDialogRequest request;
@@ -75,20 +83,27 @@ void MainFm::mnsaveData_Click() {
     request.defaultSuffix = QStringLiteral("txt");
     request.overwritePrompt = true;
     const std::optional<plat::FileDialogAnswer> answer = plat::ChooseFile(request);
-    if (!answer) return;
+    if (!answer) return false;
     // A name ends at its first NUL, as the dialog's buffer did.
     const QString typed = answer->path.section(QChar(0), 0, 0);
-    if (typed.isEmpty()) return;
+    if (typed.isEmpty()) return false;
     const int type = answer->filterIndex;
     const QString path = files::with_type_extension(typed, type);
     files::chosen_file_name() = path;
     // As the system's dialog did: the chosen folder becomes the current one, where Close looks
     // for the files of the sets that were saved.
     QDir::setCurrent(QFileInfo(path).absolutePath());
-    if (type != kTextType && type != kSheetType) return;
+    if (type != kTextType && type != kSheetType) return false;
 
     const int rows = grid->MSFlexGrid1->Rows() - 2;
-    QString error;
+    // A set that no spreadsheet file can hold is refused before anything is written.
+    if (type == kSheetType &&
+        !plat::XlsWriter::fits(qint64(rows) + files::kXlsHeadRows, files::kTxtFields)) {
+        plat::MsgBox(Module1.lang_text(kTooManyRowsId), plat::vbOKOnly | plat::vbExclamation,
+                     kAppTitle);
+        return false;
+    }
+    plat::WriteError error;
     {
         files::LoadingDialog loading(QStringLiteral("Save file"), QStringLiteral("Save file....."));
         loading.setMax(rows);
@@ -101,13 +116,13 @@ void MainFm::mnsaveData_Click() {
         }
     }
     // A file that could not be written is said so, never reported as saved.
-    if (!error.isEmpty()) {
-        plat::MsgBox(QStringLiteral("The file could not be saved:\n%1\n%2")
-                         .arg(QDir::toNativeSeparators(path), error),
-                     plat::vbOKOnly | plat::vbExclamation, kAppTitle);
-        return;
+    if (error.failed()) {
+        files::show_write_failure(error, path);
+        return false;
     }
+    files::saved_row_counts()[QFileInfo(path).absoluteFilePath()] = rows;
     plat::MsgBox(Module1.lang_text(kSavedId), plat::vbOKOnly, kAppTitle);
+    return true;
 }
 
 } // namespace velmora

@@ -1,14 +1,15 @@
 // File > Save > Picture: the plot of the current mode's graph window into a picture file.
 
 #include "platform/dialogs.h"
+#include "platform/safefile.h"
 #include "velmora/files/data_files.h"
+#include "velmora/files/write_messages.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
 #include "velmora/shell/mainfm.h"
 #include "velmora/table/fmgrid.h"
 
-#include <QDir>
 #include <QImage>
 
 namespace velmora {
@@ -50,11 +51,22 @@ void MainFm::mnsaveBmp_Click() {
     // Always a bitmap, whatever the name's extension says, as the program has always written it.
     GraphWindow& graph = mode == kModeRealTime ? static_cast<GraphWindow&>(*forms::frmGraph)
                                                : static_cast<GraphWindow&>(*forms::frmgraph2);
-    if (!graph.picture().save(path, "BMP")) {
-        // A picture that could not be written is said so, never left unmentioned.
-        plat::MsgBox(QStringLiteral("The picture could not be saved:\n%1")
-                         .arg(QDir::toNativeSeparators(path)),
-                     plat::vbOKOnly | plat::vbExclamation, kAppTitle);
+    // Through a SafeFile: a picture that cannot be written whole leaves no part of itself and
+    // an older file of that name as it was, and is said so, never left unmentioned.
+    plat::SafeFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && !graph.picture().save(&file, "BMP")) {
+        ok = false;
+        // The image writer gave up without a write failing: as a file that cannot be written.
+        if (!file.writeError().failed()) {
+            file.discard();
+            files::show_write_failure({plat::WriteFailure::WriteFailed, 0}, path);
+            return;
+        }
+    }
+    if (ok) ok = file.commit();
+    if (!ok) {
+        files::show_write_failure(file.writeError(), path);
         return;
     }
     plat::MsgBox(Module1.lang_text(kSavedId), plat::vbOKOnly, kAppTitle);

@@ -6,6 +6,7 @@
 #include "platform/mscomm.h"
 #include "platform/vbfile.h"
 #include "platform/vbfmt.h"
+#include "velmora/files/write_messages.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/link/link_io.h"
 #include "velmora/readouts/fmmo.h"
@@ -159,7 +160,15 @@ void MainFm::mnrun_Click() {
             mnstop_Click();
             return;
         }
-        forms::FmGrid->data_set();
+        // No run without a log to keep its rows in.
+        FmGrid& table = *forms::FmGrid;
+        if (!table.data_set()) {
+            mnstop_Click();
+            Module1.msg_text =
+                files::log_failure_text(files::kRunCannotStartId, table.log_error, table.log_path);
+            plat::MsgBox(Module1.msg_text, plat::vbOKOnly | plat::vbExclamation, kAppTitle);
+            return;
+        }
         Module1.rec_interval = rateIntervalMs();
         Module1.rec_no = 1;
         Module1.silent_ticks = 0;

@@ -4,8 +4,11 @@
 #include "velmora/link/recording.h"
 
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/flexgrid.h"
+#include "platform/vbfile.h"
 #include "platform/vbfmt.h"
+#include "velmora/files/write_messages.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/readouts/frmb.h"
@@ -59,8 +62,10 @@ QString typeLetter(int n) {
     return Module1.type_letters[size_t(type)];
 }
 
-// One row into the panels, the grid, the extremes, the limit checks, the log and the graph.
-void recordRow(MainFm& main, const QString& timeText) {
+// One row into the panels, the grid, the log, the extremes, the limit checks and the graph.
+// False when the row could not be logged: it is then taken out of the table again before
+// anything was drawn, so that every row shown is also in the log.
+bool recordRow(MainFm& main, const QString& timeText) {
     Module1State& m = Module1;
     std::array<FrmD*, 4> panels{};
     for (int n = 0; n < 4; ++n) {
@@ -109,18 +114,38 @@ void recordRow(MainFm& main, const QString& timeText) {
     grid.setTextMatrix(r, 8, m.ch_on[2] && m.ch_on[3] ? d34.Label1->Caption() : kChannelOff);
     grid.setTextMatrix(r, 9, panels[0]->Text1[2]->Text());
 
+    // Logged before the extremes, the alarms and the graph take the row in, which read the
+    // grid only and leave the row's cells as they are.
+    if (!main.mnstop->Checked() && !table.rec()) {
+        for (int c = 0; c < 10; ++c)
+            grid.setTextMatrix(r, c, QString());
+        return false;
+    }
     table.max_min();
     for (int n = 0; n < 4; ++n) {
         if (!m.ch_on[size_t(n)]) continue;
         panels[size_t(n)]->Beep_T();
         panels[size_t(n)]->avg();
     }
-    if (!main.mnstop->Checked()) table.rec();
     forms::frmGraph->data_all();
 
     grid.setRows(grid.Rows() + 1);
     grid.setRow(grid.Row() + 1);
     grid.setCol(0);
+    return true;
+}
+
+// A row that cannot be logged ends the run at once: the rows recorded so far stay in the table
+// and in the log, and the user learns why no more are kept.
+void stopForLog(MainFm& main) {
+    FmGrid& table = *forms::FmGrid;
+    const plat::WriteError error = table.log_error;
+    const QString path = table.log_path;
+    // Closed here, so that Stop does not report the same log again.
+    plat::FileClose(Module1.log_file_no);
+    main.mnstop_Click();
+    Module1.msg_text = files::log_failure_text(files::kRunStoppedId, error, path);
+    plat::MsgBox(Module1.msg_text, plat::vbOKOnly | plat::vbExclamation, kAppTitle);
 }
 
 } // namespace
@@ -153,7 +178,10 @@ void MainFm::REC_mode0() {
             timeText = recording::nextRowTime(
                 forms::FmGrid->MSFlexGrid1->TextMatrix(m.rec_no - 1, 2), m.rec_interval);
         }
-        recordRow(*this, timeText);
+        if (!recordRow(*this, timeText)) {
+            stopForLog(*this);
+            return;
+        }
 
         if (m.rec_no < kLastRecord) {
             ++m.rec_no;

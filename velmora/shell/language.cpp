@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmora {
 
@@ -109,8 +110,10 @@ int32_t lcidOfLocale(const QLocale& locale) {
 }
 
 int leadingTextId(const QString& text) {
-    double v = vb::Val(text);
-    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
+    const double v = std::nearbyint(vb::Val(text));
+    // A long number is no text id; an int cannot even hold it.
+    if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())) return 0;
+    return int(v);
 }
 
 int32_t Module1State::system_lang_id() const {

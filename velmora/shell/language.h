@@ -30,7 +30,8 @@ const char* legacyCodecOf(int32_t lcid);
 // The folder the language step walks: the data folder's "Language".
 QString languageFolder();
 
-// The text id a tag or tool tip starts with, rounded; 0 when it starts with no number.
+// The text id a tag or tool tip starts with, rounded; 0 when it starts with no number or with
+// one beyond the range of int.
 int leadingTextId(const QString& text);
 
 // Reads <folder>/<name><extension> into the language table. False when the file cannot be

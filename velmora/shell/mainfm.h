@@ -73,7 +73,13 @@ public:
     // File > Exit and the tool-bar key "comin".
     void mnexit_Click();
     void mnOpen_Click();
+    // File > Save > Data: the set shown in the table window, when that window is shown.
     void mnsaveData_Click();
+    // The save itself, also for the save prompt of Close, which saves a set whose window is
+    // hidden: the set selected in the list, under a name chosen in the save dialog. True only
+    // when the file was written; false after a cancelled dialog, when no set is selected, or
+    // when the file could not be written (each said to the user but the cancel).
+    bool save_selected_set();
     void mnsaveBmp_Click();
     void mnprigr_Click();
     void mnpritab_Click();

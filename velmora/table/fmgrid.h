@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/flexgrid.h"
+#include "platform/safefile.h"
 #include "platform/vbform.h"
 
 #include <array>
@@ -126,9 +127,13 @@ public:
     // year of the set it decodes.
     std::array<int, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-    // Starts a new real-time set: lists its title and name, selects the name without loading
-    // it, opens mode0.log for appending as log_file_no and sets set_name. False when the log
-    // could not be opened (the set is listed all the same; its rows then reach no log).
+    // Why the last opening of a mode log or append to it failed (log_path names the file);
+    // nothing failed after one that worked.
+    plat::WriteError log_error;
+
+    // Starts a new real-time set: opens mode0.log for appending as log_file_no, lists the
+    // set's title and name, selects the name without loading it and sets set_name. False when
+    // the log could not be opened: then nothing is listed, since no row could be kept.
     bool data_set();
     // Open mode1.log (download) or mode2.log (opened file) for appending as a new log_file_no;
     // false when it could not be opened.
@@ -137,9 +142,10 @@ public:
     // Deletes the log of the current work mode (in another mode the log last used), if any.
     void Exist_LOG();
     // Appends the log record of the grid's current row, unless Stop carries its mark. False
-    // when nothing could be written.
+    // when it could not be written; the log then holds no part of it.
     bool rec();
-    // Appends the log records of every data row under set_name; false on a write failure.
+    // Appends the log records of every data row under set_name in one write: all of them or,
+    // on a failure (false), none.
     bool rec_DataLog();
     // A click in the set list (also a selection made by code): loads the selected set by the
     // work mode, unless list_lock is set.

@@ -2,6 +2,7 @@
 // logger set without a saved data file is offered for saving, one question per set.
 
 #include "platform/dialogs.h"
+#include "velmora/files/data_files.h"
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
 #include "velmora/shell/mainfm.h"
@@ -26,16 +27,19 @@ void selectWithoutLoading(plat::VbListBox& list, int index) {
 }
 
 // Asks about one set unless a data file of that name is in the current folder, where the save
-// dialog leaves the process after a save. A Yes saves the set that the list has selected.
-void offerToSave(const QString& baseName) {
+// dialog leaves the process after a save, and holds all the rows the table shows (a set saved
+// during a pause may have grown since). A Yes saves the set that the list has selected, also
+// while the table window is hidden. A save that was cancelled or failed asks again: the set
+// is gone once the caller removes it, so only a No lets it go unsaved.
+void offerToSave(const QString& baseName, int rows) {
     if (baseName.isEmpty()) return; // no set name to save or look for
-    if (Module1State::FileExists(baseName + QStringLiteral(".xls")) ||
-        Module1State::FileExists(baseName + QStringLiteral(".txt")))
+    if (files::saved_whole(baseName + QStringLiteral(".xls"), rows) ||
+        files::saved_whole(baseName + QStringLiteral(".txt"), rows))
         return;
     const QString text =
         QLatin1Char('(') + baseName + QStringLiteral(").") + Module1.lang_text(kNotSavedId);
-    if (plat::MsgBox(text, plat::vbYesNo | plat::vbQuestion, kPromptTitle) == plat::vbYes)
-        forms::MainFm->mnsaveData_Click();
+    while (plat::MsgBox(text, plat::vbYesNo | plat::vbQuestion, kPromptTitle) == plat::vbYes)
+        if (forms::MainFm->save_selected_set()) return;
 }
 
 } // namespace
@@ -59,7 +63,7 @@ void FmGrid::re_AutoSave() {
         Module1.list_lock = kFalse;
         list.setListIndex(0);
         if (!pairs) {
-            offerToSave(save_base_name(QString(), list.List(0)));
+            offerToSave(save_base_name(QString(), list.List(0)), MSFlexGrid1->Rows() - 2);
             list.RemoveItem(0);
             continue;
         }
@@ -72,7 +76,7 @@ void FmGrid::re_AutoSave() {
         selectWithoutLoading(list, 0);
         const QString title = list.List(0);
         selectWithoutLoading(list, 1);
-        offerToSave(save_base_name(title, list.List(1)));
+        offerToSave(save_base_name(title, list.List(1)), MSFlexGrid1->Rows() - 2);
         selectWithoutLoading(list, 0);
         list.RemoveItem(0);
         list.RemoveItem(0);

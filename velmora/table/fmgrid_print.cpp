@@ -1,5 +1,8 @@
 // Table printing: the shown set as lines of text on A4 portrait pages, each page headed by the
 // set's name with the page number and by the column header, 78 table lines a page.
+//
+// The printer's font is fitted to that layout first: whatever font stands in for the one named,
+// the lines of a page stay on it and every line ends inside the right edge.
 
 #include "platform/dialogs.h"
 #include "velmora/files/printouts.h"
@@ -24,6 +27,42 @@ void setUpTablePage(plat::VbPrinter& printer) {
     printer.setScaleTop(kTableScaleTop);
     printer.setScaleLeft(kTableScaleLeft);
     printer.setOrientation(plat::vbPRORPortrait);
+}
+
+std::array<QString, 10> rowCells(const std::function<QString(int row, int column)>& cell, int row) {
+    std::array<QString, 10> cells;
+    for (int c = 0; c < 10; ++c)
+        cells[size_t(c)] = cell(row, c);
+    return cells;
+}
+
+// Steps the printer's font down until a page's lines fit under each other and the title, both
+// column headers and the widest table line fit across. The widest line is found once, at the
+// size the font starts with: narrower sizes keep the order of the widths.
+void fitTableFont(plat::VbPrinter& printer, const QString& setName, int rows,
+                  const std::function<QString(int row, int column)>& cell,
+                  const std::array<QString, 10>& headers) {
+    std::vector<plat::PrintItem> widestRow;
+    double widest = -1;
+    for (int i = 1; i <= rows; ++i) {
+        std::vector<plat::PrintItem> items = tableRowItems(rowCells(cell, i));
+        const double end = printer.lineEnd(items);
+        if (end > widest) {
+            widest = end;
+            widestRow = std::move(items);
+        }
+    }
+    const int pages = std::max(1, (rows + kTableRowsPerPage - 1) / kTableRowsPerPage);
+    const std::vector<plat::PrintItem> title = {
+        {printTitleLine(setName, QString::number(pages)), false}};
+    const std::vector<plat::PrintItem> firstHeader = tableHeaderItems(headers, true);
+    const std::vector<plat::PrintItem> laterHeader = tableHeaderItems(headers, false);
+    const int lines = 2 + std::min(rows, kTableRowsPerPage);
+    printer.fitFont([&] {
+        return printer.linesFit(lines, 0) && printer.lineFits(title, kTableTitleX) &&
+               printer.lineFits(firstHeader) && (pages == 1 || printer.lineFits(laterHeader)) &&
+               (widestRow.empty() || printer.lineFits(widestRow));
+    });
 }
 
 } // namespace
@@ -58,9 +97,10 @@ bool printTablePages(plat::VbPrinter& printer, const QString& setName, int rows,
                      const std::function<QString(int row, int column)>& cell) {
     setUpTablePage(printer);
 
-    std::array<QString, 10> headers;
-    for (int c = 0; c < 10; ++c)
-        headers[size_t(c)] = cell(0, c);
+    const std::array<QString, 10> headers = rowCells(cell, 0);
+    // The printer keeps its font for later printouts; the fitted one serves this table only.
+    const QFont font = printer.Font();
+    fitTableFont(printer, setName, rows, cell, headers);
     auto pageHead = [&](bool firstPage) {
         printer.setCurrentX(kTableTitleX);
         printer.setCurrentY(0);
@@ -73,13 +113,11 @@ bool printTablePages(plat::VbPrinter& printer, const QString& setName, int rows,
         if (i > kTableRowsPerPage && (i - 1) % kTableRowsPerPage == 0)
             ok = printer.NewPage() && pageHead(false);
         if (!ok) break;
-        std::array<QString, 10> cells;
-        for (int c = 0; c < 10; ++c)
-            cells[size_t(c)] = cell(i, c);
-        ok = printer.Print(tableRowItems(cells));
+        ok = printer.Print(tableRowItems(rowCells(cell, i)));
     }
     ok = ok && printer.EndDoc();
     if (!ok) printer.KillDoc();
+    printer.setFont(font);
     return ok;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/vbfile.h"
+#include "velmora/files/write_messages.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/readouts/frmb.h"
@@ -42,9 +43,9 @@ private:
 };
 
 // Opens a mode log for appending under `no`, creating the data folder the logs live in.
-bool openLogForAppend(int no, const QString& path) {
+bool openLogForAppend(int no, const QString& path, plat::WriteError& error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return plat::FileOpen(no, path, plat::OpenMode::Append);
+    return plat::FileOpen(no, path, plat::OpenMode::Append, &error);
 }
 
 // The file number for a log: the one held when it is free, else the next free one.
@@ -130,6 +131,9 @@ void resetGraphPage() {
 
 bool FmGrid::data_set() {
     Module1.log_file_no = int16_t(plat::FreeFile());
+    // The log first: a set whose rows could reach no log would be gone at its next click.
+    log_path = sets::mode_log_path(kModeRealTime);
+    if (!openLogForAppend(Module1.log_file_no, log_path, log_error)) return false;
     const int number = sets::next_set_number(List1->ListCount());
     fmOption& options = *forms::fmOption;
     const QString title =
@@ -142,22 +146,20 @@ bool FmGrid::data_set() {
         List1->setListIndex(List1->ListCount() - 1);
     }
     if (List1->ListCount() > 2) List1->setTopIndex(List1->ListCount() - 3);
-    log_path = sets::mode_log_path(kModeRealTime);
-    const bool opened = openLogForAppend(Module1.log_file_no, log_path);
     Module1.set_name = name;
-    return opened;
+    return true;
 }
 
 bool FmGrid::DATA_SET1() {
     Module1.log_file_no = int16_t(plat::FreeFile());
     log_path = sets::mode_log_path(kModeLogger);
-    return openLogForAppend(Module1.log_file_no, log_path);
+    return openLogForAppend(Module1.log_file_no, log_path, log_error);
 }
 
 bool FmGrid::DATA_SET2() {
     Module1.log_file_no = int16_t(plat::FreeFile());
     log_path = sets::mode_log_path(kModeFile);
-    return openLogForAppend(Module1.log_file_no, log_path);
+    return openLogForAppend(Module1.log_file_no, log_path, log_error);
 }
 
 void FmGrid::Exist_LOG() {
@@ -176,17 +178,20 @@ void FmGrid::Exist_LOG() {
 bool FmGrid::rec() {
     const sets::LogRecord r = recordOfRow(*this, MSFlexGrid1->Row());
     MainFm& main = *forms::MainFm;
+    log_error = {};
     if (main.mnstop && main.mnstop->Checked()) return true;
-    return plat::PrintLine(Module1.log_file_no, sets::log_record_line(r));
+    return plat::PrintLine(Module1.log_file_no, sets::log_record_line(r), &log_error);
 }
 
 bool FmGrid::rec_DataLog() {
     const int rows = MSFlexGrid1->Rows();
-    bool ok = true;
+    log_error = {};
+    QStringList lines;
     for (int i = 1; i <= rows - 2; ++i)
-        ok = plat::PrintLine(Module1.log_file_no, sets::log_record_line(recordOfRow(*this, i))) &&
-             ok;
-    return ok;
+        lines << sets::log_record_line(recordOfRow(*this, i));
+    if (lines.isEmpty()) return true;
+    // One write, so that a set is in the log whole or not at all.
+    return plat::PrintLine(Module1.log_file_no, lines.join(QStringLiteral("\r\n")), &log_error);
 }
 
 // ---- the set list ----
@@ -251,16 +256,30 @@ void FmGrid::List1_MouseDown(int button, int shift, float x, float y) {
         if (i != t + 1 && List1->List(i) == *newName) return;
     if (logHoldsSet(path, *newName)) return;
 
+    // The rows go into the log under the new name first: a set listed under a name that has
+    // no rows would be empty at its next click.
+    const QString oldSetName = Module1.set_name;
     Module1.set_name = *newName;
+    Module1.log_file_no = freeLogNumber(Module1.log_file_no);
+    log_path = path;
+    bool written = openLogForAppend(Module1.log_file_no, log_path, log_error);
+    if (written) {
+        written = rec_DataLog();
+        plat::WriteError closeError;
+        if (!plat::FileClose(Module1.log_file_no, &closeError) && written) {
+            written = false;
+            log_error = closeError;
+        }
+    }
+    if (!written) {
+        Module1.set_name = oldSetName;
+        Module1.msg_text = files::log_failure_text(files::kRenameKeptId, log_error, log_path);
+        plat::MsgBox(Module1.msg_text, plat::vbOKOnly | plat::vbExclamation, kAppTitle);
+        return;
+    }
     List1->AddItem(*newName, t + 1);
     List1->RemoveItem(t + 2);
     List1->setListIndex(t + 1);
-    Module1.log_file_no = freeLogNumber(Module1.log_file_no);
-    log_path = path;
-    if (openLogForAppend(Module1.log_file_no, log_path)) {
-        rec_DataLog();
-        plat::FileClose(Module1.log_file_no);
-    }
 }
 
 void FmGrid::del_list() {

@@ -1,8 +1,11 @@
 // Graph files: the length envelope, our versioned block, and every way a file is refused.
 #include "platform/chart/chartfile.h"
 
+#include "platform/safefile.h"
+#include "support/small_disk.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -128,7 +131,7 @@ TEST(GraphFile, RoundTripGivesTheSameChartAndTheFileIsNPlus4Bytes) {
     EXPECT_EQ(back.textColor.alpha(), 40);
 }
 
-TEST(GraphFile, TemplateKeepsSettingsAndAnnotationsButNoPoints) {
+TEST(GraphFile, TemplateKeepsSettingsAndMarksButNoData) {
     const ChartState s = fullChart();
     const QString path = testing_support::freshDir("charttemplate") + "/graph.ghf";
     ASSERT_EQ(saveGraphTemplate(path, s), GraphFileStatus::Ok);
@@ -140,10 +143,18 @@ TEST(GraphFile, TemplateKeepsSettingsAndAnnotationsButNoPoints) {
     EXPECT_EQ(t.axisCount(), 4);
     EXPECT_EQ(t.subsetLabel(3), "T4");
     EXPECT_EQ(t.graphAnnotation(4).type, AnnotationType::Cross);
-    EXPECT_TRUE(t.table.show);
-    // With points put back, the template equals the chart it came from minus its data.
+    // The MAX/MIN table shows the figures of one recording: hidden and emptied, or every new
+    // graph would show them.
+    ASSERT_TRUE(s.table.show);
+    EXPECT_FALSE(t.table.show);
+    EXPECT_EQ(t.table.text(3, 1), "");
+    // The template equals the chart it came from minus its points and the table's texts.
     ChartState expected = s;
     expected.setPoints(0);
+    expected.table.show = false;
+    for (int r = 0; r < expected.table.rows(); ++r)
+        for (int c = 0; c < expected.table.columns(); ++c)
+            expected.table.setText(r, c, QString());
     EXPECT_EQ(t, expected);
 }
 
@@ -265,6 +276,38 @@ TEST(GraphFile, DiskFailuresAreReportedAndLeaveTheChartAlone) {
         ASSERT_EQ(loadGraphFile(path, out), GraphFileStatus::Ok);
         EXPECT_EQ(out, fullChart());
     }
+}
+
+TEST(GraphFile, AFullDiskOrAFolderInTheWayChangesNoFileAndLeavesNoOtherBehind) {
+    testing_support::SmallDisk disk(QStringLiteral("chartfile"));
+    const QString dir = disk.mounted() ? disk.path() : testing_support::freshDir("chartfile-full");
+    const QString path = dir + "/keep.ghf";
+    ASSERT_EQ(saveGraphFile(path, fullChart()), GraphFileStatus::Ok);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray old = f.readAll();
+    f.close();
+    if (disk.mounted())
+        disk.fill();
+    else
+        setSafeFileSpaceForTests(0);
+
+    EXPECT_EQ(saveGraphFile(path, sentinel()), GraphFileStatus::CannotWrite);
+    EXPECT_EQ(saveGraphTemplate(path, sentinel()), GraphFileStatus::CannotWrite);
+    EXPECT_EQ(saveGraphFile(dir + "/new.ghf", sentinel()), GraphFileStatus::CannotWrite);
+    setSafeFileSpaceForTests(-1);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    const QStringList left =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left.filter(QStringLiteral(".ghf")), QStringList{"keep.ghf"});
+    EXPECT_EQ(left.size(), disk.mounted() ? 2 : 1) << left.join(u' ').toStdString(); // + filler
+
+    // A folder where the file should be is refused and stays a folder.
+    const QString folder = testing_support::freshDir("chartfile-folder") + "/run.ghf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(saveGraphFile(folder, fullChart()), GraphFileStatus::CannotWrite);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 } // namespace

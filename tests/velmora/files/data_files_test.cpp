@@ -95,30 +95,31 @@ TEST_F(DataFiles, TextFileOfAnEmptySetIsHeaderSeparatorsAndClosingBlock) {
         EXPECT_EQ(quotedLine(lines[i]).size(), 135 + 2);
 }
 
-TEST_F(DataFiles, DataFieldsArePaddedOrCutToTheirWidths) {
+TEST_F(DataFiles, DataFieldsArePaddedToTheirWidthsAndNeverCut) {
     DataTable t = twoChannels();
     t.rows[0][1] = "2024/03/05 extra"; // a date text longer than its field
-    t.rows[0][7] = "-1234.5";          // seven characters in a six-wide field
+    t.rows[0][7] = "-1233.5";          // seven characters in a six-wide field
     const QStringList f = txt_data_fields(t, 0);
     ASSERT_EQ(f.size(), kTxtFields);
     EXPECT_EQ(f[0], "0001  ");
-    EXPECT_EQ(f[1], "2024/03/05");
+    EXPECT_EQ(f[1], "2024/03/05 extra") << "longer than the field: whole";
     EXPECT_EQ(f[2], "14:00:00  ");
     EXPECT_EQ(f[3], "25.3  ");
     EXPECT_EQ(f[4], "K      ");
     EXPECT_EQ(f[6], "J      ");
     EXPECT_EQ(f[7], "OFF   ") << "an absent channel";
     EXPECT_EQ(f[8], "       ") << "its type: seven blanks";
-    EXPECT_EQ(f[11], "-1234.") << "cut, the decimal lost";
+    EXPECT_EQ(f[11], "-1233.5") << "a cut value would read back as another number";
     EXPECT_EQ(f[13], kDegC + "  ");
     EXPECT_EQ(txt_data_fields(t, 1)[3], "+OL   ");
-    for (const QString& field : f)
-        EXPECT_EQ(field.size(), kTxtWidths[size_t(&field - &f[0])]);
+    const QStringList fitting = txt_data_fields(t, 1);
+    for (int i = 0; i < kTxtFields; ++i)
+        EXPECT_EQ(fitting[i].size(), kTxtWidths[size_t(i)]) << "field " << i;
 }
 
 TEST_F(DataFiles, TextFileBytesAreQuotedFieldsWithCrLf) {
     DataTable t = twoChannels();
-    ASSERT_EQ(write_txt_file(path("set.txt"), t), "");
+    ASSERT_FALSE(write_txt_file(path("set.txt"), t).failed());
     const QByteArray bytes = read("set.txt");
     const QList<QByteArray> lines = bytes.split('\n');
     ASSERT_EQ(lines.size(), 3 + 3 + 12 + 1) << "the last line ends with CR LF too";
@@ -138,11 +139,11 @@ TEST_F(DataFiles, TextFileBytesAreQuotedFieldsWithCrLf) {
 
 TEST_F(DataFiles, SavingOntoAFileReplacesAllOfIt) {
     write("set.txt", QByteArray(100000, 'z'));
-    ASSERT_EQ(write_txt_file(path("set.txt"), DataTable{}), "");
+    ASSERT_FALSE(write_txt_file(path("set.txt"), DataTable{}).failed());
     const QByteArray bytes = read("set.txt");
     EXPECT_FALSE(bytes.contains('z'));
     EXPECT_EQ(bytes.count('\n'), 15);
-    EXPECT_NE(write_txt_file(path("no/such/folder/set.txt"), DataTable{}), "");
+    EXPECT_TRUE(write_txt_file(path("no/such/folder/set.txt"), DataTable{}).failed());
 }
 
 TEST_F(DataFiles, ProgressReportsEachDataRow) {
@@ -158,8 +159,11 @@ TEST_F(DataFiles, ProgressReportsEachDataRow) {
 
 TEST_F(DataFiles, TextRoundTripGivesTheSameRowsAndLetters) {
     DataTable t = twoChannels();
-    t.rows.push_back(row(4, "14:00:03", {"-200.0", "1372.0", "OFF", "OFF", "-1572.", "OFF"}));
-    ASSERT_EQ(write_txt_file(path("set.txt"), t), "");
+    // Wider than their fields: a difference of seven characters and a long date.
+    t.rows.push_back(row(4, "14:00:03", {"-200.0", "1372.0", "OFF", "OFF", "-1572.0", "OFF"}));
+    t.rows.push_back(row(5, "14:00:04", {"-1233.5", "0.0", "OFF", "OFF", "-1233.5", "OFF"}));
+    t.rows.back()[1] = "2024/03/05 (Tue)";
+    ASSERT_FALSE(write_txt_file(path("set.txt"), t).failed());
     qint64 lastDone = -1, total = 0;
     const ReadResult r = read_txt_file(path("set.txt"), [&](qint64 done, qint64 all) {
         EXPECT_GE(done, lastDone);
@@ -176,7 +180,7 @@ TEST_F(DataFiles, TextRoundTripGivesTheSameRowsAndLetters) {
 }
 
 TEST_F(DataFiles, TextFileWithoutRowsReadsAsAnEmptySet) {
-    ASSERT_EQ(write_txt_file(path("empty-set.txt"), DataTable{}), "");
+    ASSERT_FALSE(write_txt_file(path("empty-set.txt"), DataTable{}).failed());
     const ReadResult r = read_txt_file(path("empty-set.txt"));
     EXPECT_EQ(r.status, ReadStatus::Ok);
     EXPECT_TRUE(r.rows.empty());
@@ -188,7 +192,7 @@ TEST_F(DataFiles, TextRowsFollowFileOrderWhateverTheirNumbers) {
     t.rows[0][0] = "0007";
     t.rows[1][0] = "0007";
     t.rows[2][0] = "12.5";
-    ASSERT_EQ(write_txt_file(path("odd.txt"), t), "");
+    ASSERT_FALSE(write_txt_file(path("odd.txt"), t).failed());
     const ReadResult r = read_txt_file(path("odd.txt"));
     ASSERT_EQ(r.status, ReadStatus::Ok);
     ASSERT_EQ(r.rows.size(), 3u);
@@ -199,7 +203,7 @@ TEST_F(DataFiles, TextRowsFollowFileOrderWhateverTheirNumbers) {
 }
 
 TEST_F(DataFiles, TextFilesWithOtherLineEndsAndTheOldCodePageRead) {
-    ASSERT_EQ(write_txt_file(path("set.txt"), twoChannels()), "");
+    ASSERT_FALSE(write_txt_file(path("set.txt"), twoChannels()).failed());
     QByteArray bytes = read("set.txt");
     // LF only, a trailing blank line, and the degree sign as the old program wrote it.
     QByteArray unix = bytes;
@@ -218,7 +222,7 @@ TEST_F(DataFiles, TextFilesWithOtherLineEndsAndTheOldCodePageRead) {
 }
 
 TEST_F(DataFiles, BadTextFilesAreRefusedWithAReason) {
-    ASSERT_EQ(write_txt_file(path("set.txt"), twoChannels()), "");
+    ASSERT_FALSE(write_txt_file(path("set.txt"), twoChannels()).failed());
     const QByteArray good = read("set.txt");
     const QList<QByteArray> lines = good.split('\n');
     auto join = [](const QList<QByteArray>& ls) { return ls.join('\n'); };
@@ -319,7 +323,7 @@ TEST_F(DataFiles, SheetOfAnEmptySetHasRowsOneAndFourOnly) {
         EXPECT_FALSE(w.cell(4, c).has_value());
         EXPECT_TRUE(w.cell(3, c).has_value());
     }
-    ASSERT_EQ(write_xls_file(path("empty.xls"), DataTable{}), "");
+    ASSERT_FALSE(write_xls_file(path("empty.xls"), DataTable{}).failed());
     const ReadResult r = read_xls_file(path("empty.xls"));
     EXPECT_EQ(r.status, ReadStatus::Ok);
     EXPECT_TRUE(r.rows.empty());
@@ -330,7 +334,7 @@ TEST_F(DataFiles, SpreadsheetRoundTripGivesTheTableTexts) {
     t.rows.push_back(row(4, "23:59:59", {"0.0", "1372.0", "OFF", "OFF", "-1372.0", "OFF"},
                          "\xC2\xB0"
                          "F"));
-    ASSERT_EQ(write_xls_file(path("set.xls"), t), "");
+    ASSERT_FALSE(write_xls_file(path("set.xls"), t).failed());
     const ReadResult r = read_xls_file(path("set.xls"));
     ASSERT_EQ(r.status, ReadStatus::Ok) << r.detail.toStdString();
     ASSERT_EQ(r.rows.size(), t.rows.size());
@@ -408,7 +412,7 @@ TEST_F(DataFiles, BadWorkbooksAreRefusedWithAReason) {
     ASSERT_TRUE(other.save(path("other.xls")));
     write("later.xls", QByteArray("PK\x03\x04", 4) + QByteArray(100, '\0'));
     write("text.xls", "\"NO    \",\"Date      \"\r\n");
-    ASSERT_EQ(write_xls_file(path("set.xls"), twoChannels()), "");
+    ASSERT_FALSE(write_xls_file(path("set.xls"), twoChannels()).failed());
     write("cut.xls", read("set.xls").left(3000));
     write("empty.xls", {});
 
@@ -448,7 +452,7 @@ TEST_F(DataFiles, IndependentReaderSeesTheSheetLayout) {
     probe.start("/usr/bin/python3", {"-c", "import xlrd"});
     if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
         GTEST_SKIP() << "python3-xlrd is not installed";
-    ASSERT_EQ(write_xls_file(path("set.xls"), twoChannels()), "");
+    ASSERT_FALSE(write_xls_file(path("set.xls"), twoChannels()).failed());
     const QJsonObject v = xlrdView(path("set.xls"));
     ASSERT_FALSE(v.isEmpty());
     EXPECT_EQ(v["rows"].toInt(), 7);

@@ -23,12 +23,26 @@ protected:
     static inline const QString kSaved = QStringLiteral("The file has been saved.");
     static inline const QString kDegC = QString::fromUtf8("\xC2\xB0"
                                                           "C");
+    // Why a file or a log could not be written, and what that meant.
+    static inline const QString kDiskFull = QStringLiteral("Disk full:");
+    static inline const QString kNotRegular = QStringLiteral("Not a regular file:");
+    static inline const QString kCannotCreate = QStringLiteral("Cannot create:");
+    static inline const QString kRunStopped = QStringLiteral("The run stopped.");
+    static inline const QString kOpenNeedsLog = QStringLiteral("Not opened without its log.");
+    static inline const QString kOpenNotLogged = QStringLiteral("Shown, but not in the log.");
 
     void SetUp() override {
         VelmoraTest::SetUp();
-        writeFile(root + "/program/1033.txt", "1001;&File;\r\n1401;" + kCannotRead.toUtf8() +
-                                                  ";\r\n1402;" + kSelectSet.toUtf8() +
-                                                  ";\r\n1403;" + kSaved.toUtf8() + ";\r\n");
+        QByteArray texts = "1001;&File;\r\n";
+        const std::pair<int, QString> ids[] = {
+            {1401, kCannotRead},    {1402, kSelectSet},
+            {1403, kSaved},         {1429, kDiskFull},
+            {1430, kNotRegular},    {1431, kCannotCreate},
+            {1435, kRunStopped},    {1437, kOpenNeedsLog},
+            {1438, kOpenNotLogged}, {1423, QStringLiteral(" Save it now?")}};
+        for (const auto& [id, text] : ids)
+            texts += QByteArray::number(id) + ";" + text.toUtf8() + ";\r\n";
+        writeFile(root + "/program/1033.txt", texts);
         previousFolder = QDir::currentPath();
         cwd = root + "/cwd";
         QDir().mkpath(cwd);

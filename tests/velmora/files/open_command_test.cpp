@@ -15,12 +15,12 @@ class OpenData : public FilesTest {
 protected:
     QString saveTxt(const QString& name, const files::DataTable& t) {
         const QString path = cwd + "/" + name;
-        EXPECT_EQ(files::write_txt_file(path, t), "");
+        EXPECT_FALSE(files::write_txt_file(path, t).failed());
         return path;
     }
     QString saveXls(const QString& name, const files::DataTable& t) {
         const QString path = cwd + "/" + name;
-        EXPECT_EQ(files::write_xls_file(path, t), "");
+        EXPECT_FALSE(files::write_xls_file(path, t).failed());
         return path;
     }
     void open(const QString& path, int type) {

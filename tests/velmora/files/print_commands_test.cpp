@@ -10,6 +10,8 @@
 #include "velmora/table/fmgrid.h"
 
 #include <QPainter>
+#include <QPrinter>
+#include <functional>
 
 using namespace velmora;
 
@@ -82,7 +84,9 @@ TEST_F(PrintCommands, WithoutAPrinterEachCommandSaysSoAndStops) {
          {&MainFm::mnprigr_Click, &MainFm::mnpritab_Click, &MainFm::mnprinter_setup_Click,
           &MainFm::pop_printgraph_Click, &MainFm::pop_printtabular_Click}) {
         dialogs.answer(plat::vbOK);
-        (main->*command)();
+        // Not (main->*command)(): GCC 12's undefined-behaviour checks test the wrong object
+        // for a member pointer called on a member of the fixture.
+        std::invoke(command, main);
     }
     ASSERT_EQ(dialogs.shown.size(), 5u);
     for (const auto& s : dialogs.shown) {
@@ -228,6 +232,36 @@ TEST_F(PrintCommands, TheGraphPageHasThePictureItsFrameAndTheFooterInPlace) {
     ASSERT_TRUE(footer);
     EXPECT_NEAR(footer->xMin, x0, 2);
     EXPECT_NEAR(footer->yMin, y0 + 350, 3);
+}
+
+// A footer too long for the page at the printer's font is printed smaller, on the one line at
+// y = 7000, ending inside the printable area; the printer keeps its font for what comes next.
+TEST_F(PrintCommands, ALongFooterIsPrintedSmallerOnItsLineInsideThePage) {
+    plat::VbPrinter& p = plat::Printer();
+    const QFont font = p.Font();
+    auto blank = [](QPainter&, const QRectF&) {};
+    const QString longSet = QString(220, '8');
+    std::vector<double> heights;
+    for (const QString& set : {QStringLiteral("001_20240105_101500"), longSet}) {
+        SCOPED_TRACE(set.size());
+        ASSERT_TRUE(printGraphPage(p, blank, set, "12"));
+        EXPECT_EQ(p.Font(), font);
+        const QString doc = plat::PrinterService::instance().lastDocument();
+        ASSERT_EQ(printer_pdf::pageCount(doc), 1);
+        EXPECT_EQ(printer_pdf::lines(doc, 1).join(' ').simplified(),
+                  QStringLiteral("DataFile : %1 Page : 12").arg(set));
+        const QRectF area = plat::PrinterService::instance().device().pageRect(QPrinter::Point);
+        const printer_pdf::Layout l = printer_pdf::layout(doc);
+        const auto data = l.find("DataFile");
+        const auto page = l.find("12");
+        ASSERT_TRUE(data && page);
+        EXPECT_NEAR(data->xMin, area.left() + 2100 * printer_pdf::kPointsPerTwip, 1);
+        EXPECT_NEAR(page->yMin, data->yMin, 0.5); // one line
+        EXPECT_LE(page->xMax, area.right() + 0.5);
+        heights.push_back(data->yMax - data->yMin);
+    }
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_LT(heights[1], 0.95 * heights[0]);
 }
 
 TEST_F(PrintCommands, TheGraphPrintoutDrawsTheWindowsPlot) {

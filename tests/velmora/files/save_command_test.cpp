@@ -151,12 +151,9 @@ TEST_F(SaveData, AFileThatCannotBeWrittenIsNeverReportedAsSaved) {
         dialogs.answer(plat::vbOK);
         main->mnsaveData_Click();
     }
-    const QStringList shown = messages();
-    ASSERT_EQ(shown.size(), 2);
-    for (const QString& m : shown) {
-        EXPECT_TRUE(m.startsWith("The file could not be saved:")) << m.toStdString();
-        EXPECT_TRUE(m.contains("set.")) << "names the file";
-    }
+    // The reason from the language file, then the file.
+    EXPECT_EQ(messages(), QStringList({kCannotCreate + "\n" + root + "/no/such/folder/set.txt",
+                                       kCannotCreate + "\n" + root + "/no/such/folder/set.xls"}));
     EXPECT_EQ(dialogs.shown[0].style, plat::vbOKOnly | plat::vbExclamation);
     EXPECT_FALSE(forms::FmLoading.isLoaded());
 }

@@ -72,8 +72,7 @@ TEST_F(SavePicture, AFileThatCannotBeWrittenIsSaid) {
     dialogs.answerFile(plat::FileDialogAnswer{cwd + "/no/such/folder/x.bmp", 1});
     dialogs.answer(plat::vbOK);
     main->mnsaveBmp_Click();
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].startsWith("The picture could not be saved"));
+    EXPECT_EQ(messages(), QStringList{kCannotCreate + "\n" + cwd + "/no/such/folder/x.bmp"});
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 #include "platform/flexgrid.h"
 #include "platform/mscomm.h"
+#include "platform/vbfile.h"
 #include "pty_peer.h"
+#include "support/small_disk.h"
 #include "support/velmora_fixture.h"
 #include "tools/metersim/metersim.h"
 #include "velmora/graph/frmgraph.h"
@@ -22,7 +24,10 @@ using namespace velmora;
 namespace {
 
 const char* kTexts = "1400;No meter found.;\r\n1406;No window.;\r\n1411;Rate changed.;\r\n"
-                     "1416;The meter is silent. Go on?;\r\n1056;Real Time Graph;\r\n";
+                     "1416;The meter is silent. Go on?;\r\n1056;Real Time Graph;\r\n"
+                     "1403;Saved.;\r\n1423; Save it now?;\r\n1429;Disk full:;\r\n"
+                     "1431;Cannot create:;\r\n1434;No run without a log.;\r\n"
+                     "1435;The run stopped: no log.;\r\n";
 
 // ---- sampling-rate boxes ----
 
@@ -196,6 +201,41 @@ TEST_F(RunStop, NoMeterStopsWithTheSearchMessageOnly) {
     EXPECT_FALSE(main->Timer1->Enabled());
 }
 
+// ---- the real-time log ----
+
+QStringList logLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {"<no log>"};
+    QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QStringList t1Column() {
+    QStringList cells;
+    const plat::VbFlexGrid& g = *forms::FmGrid->MSFlexGrid1;
+    for (int r = 1; r <= g.Rows() - 2; ++r)
+        cells << g.TextMatrix(r, 0) + " " + g.TextMatrix(r, 3);
+    return cells;
+}
+
+TEST_F(RunStop, RunDoesNotStartWithoutALogToKeepItsRows) {
+    // A regular file where the data folder should be: no user can write there.
+    writeFile(root + "/blocker", "x");
+    plat::Paths::setDataDir("velmora", root + "/blocker");
+    dialogs.answer(plat::vbOK);
+    main->mnrun_Click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
+              "No run without a log.\nCannot create:\n" + root + "/blocker/mode0.log");
+    EXPECT_EQ(dialogs.shown[0].style, plat::vbOKOnly | plat::vbExclamation);
+    EXPECT_TRUE(main->mnstop->Checked());
+    EXPECT_FALSE(main->Timer1->Enabled());
+    EXPECT_FALSE(main->MSComm1->PortOpen());
+    EXPECT_EQ(forms::FmGrid->List1->ListCount(), 0) << "no set whose rows would go nowhere";
+    EXPECT_EQ(Module1.rec_no, 0);
+}
+
 // ---- the tick, frame by frame ----
 
 class Tick : public VelmoraTest {
@@ -226,6 +266,8 @@ protected:
         Module1.range_lo = {-200, -200, -200, -200};
         main->mnrun->setChecked(true);
         main->mnstop->setChecked(false);
+        // The set the rows are logged under.
+        ASSERT_TRUE(forms::FmGrid->data_set());
     }
     void TearDown() override {
         main->MSComm1->setPortOpen(false);
@@ -337,6 +379,68 @@ TEST_F(Tick, AbsentSecondChannelRecordsOff) {
     EXPECT_EQ(cell(1, 4), "OFF");
     EXPECT_EQ(cell(1, 7), "OFF");
     EXPECT_EQ(forms::FrmD_2->Label1->Caption(), "");
+}
+
+TEST_F(Tick, AFullDiskStopsTheRunAndEveryRowShownIsKeptAndCanBeSaved) {
+    // The run's log on a small disk.
+    testing_support::SmallDisk disk("run");
+    FmGrid& table = *forms::FmGrid;
+    plat::FileClose(Module1.log_file_no);
+    table.List1->Clear();
+    plat::Paths::setDataDir("velmora", disk.path());
+    ASSERT_TRUE(table.data_set());
+    const QString log = disk.file("mode0.log");
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(root);
+    for (int i = 0; i < 3; ++i) {
+        meterSays(frame25());
+        tickAfter(1000);
+    }
+    ASSERT_EQ(recordedRows(), 3);
+
+    // The disk fills up; the log takes rows until its last block is used, and then none.
+    disk.useUp();
+    dialogs.answer(plat::vbOK);
+    for (int i = 0; i < 200 && dialogs.shown.empty(); ++i) {
+        meterSays(frame25());
+        tickAfter(1000);
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "The run stopped: no log.\nDisk full:\n" + log);
+    EXPECT_EQ(dialogs.shown[0].style, plat::vbOKOnly | plat::vbExclamation);
+    EXPECT_TRUE(main->mnstop->Checked());
+    EXPECT_FALSE(main->Timer1->Enabled());
+    EXPECT_EQ(Module1.rec_no, 0);
+
+    // Every row shown is in the log, whole; the row that could not be logged is not shown.
+    const QStringList shown = t1Column();
+    ASSERT_GE(shown.size(), 3);
+    for (int r = 0; r < shown.size(); ++r)
+        EXPECT_TRUE(shown[r].startsWith(QStringLiteral("%1 ").arg(r + 1, 4, 10, QChar('0'))));
+    const QStringList lines = logLines(log);
+    ASSERT_EQ(lines.size(), shown.size());
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.endsWith("\"" + deg_label(0) + "\"")) << line.toStdString();
+
+    // A click on the set loads the same rows again.
+    disk.freeUp();
+    table.List1->setListIndex(0);
+    EXPECT_EQ(t1Column(), shown);
+
+    // Close offers the set, and the saved file holds every row.
+    dialogs.answer(plat::vbYes);
+    dialogs.answerFile(plat::FileDialogAnswer{root + "/kept.txt", 1});
+    dialogs.answer(plat::vbOK);
+    main->mnclose_Click();
+    QDir::setCurrent(previousFolder);
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[2].text, "Saved.");
+    QFile saved(root + "/kept.txt");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    for (int r = 1; r <= shown.size(); ++r)
+        EXPECT_EQ(bytes.count(QStringLiteral("\"%1  \"").arg(r, 4, 10, QChar('0')).toUtf8()), 1);
+    EXPECT_FALSE(QFileInfo::exists(log));
 }
 
 } // namespace

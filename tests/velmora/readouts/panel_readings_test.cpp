@@ -295,6 +295,34 @@ TEST_F(PanelReadings, TypedLimitsAreCheckedWhenTheBoxIsLeft) {
     EXPECT_EQ(dialogs.shown.back().title, kAppTitle);
 }
 
+// Freeing a panel at the program's end, alone or with the reading window around it, takes the
+// focus off a box being edited. That is no leave by the user: the panel, half gone, checks
+// nothing and says nothing.
+TEST_F(PanelReadings, FreeingAPanelChecksNoBoxBeingEdited) {
+    for (const bool withReadingWindow : {false, true}) {
+        SCOPED_TRACE(withReadingWindow ? "reading window freed" : "panel freed");
+        MainFm& main = *forms::MainFm;
+        main.Show();
+        forms::FmMo->Show();
+        FrmD& p = panel(1);
+        p.Show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        plat::VbTextBox* hi = p.Text1[5];
+        hi->setFocus();
+        ASSERT_TRUE(hi->hasFocus());
+        hi->clear(); // not a number, were it checked
+        const QString copy = options->limitBox(1, 0)->Text();
+        if (withReadingWindow)
+            forms::FmMo.destroy();
+        else
+            forms::FrmD_2.destroy();
+        EXPECT_EQ(forms::FrmD_2.peek(), nullptr);
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_EQ(options->limitBox(1, 0)->Text(), copy);
+    }
+}
+
 TEST_F(PanelReadings, LimitsOfAChannelWithoutRangeBecomeZero) {
     FrmD& p = panel(3);
     Module1.range_hi[3] = 0;

@@ -98,7 +98,7 @@ TEST_F(Language, LineRules) {
                           "no separator\r\n"
                           "abc;text;\r\n"
                           "1000;below;\r\n"
-                          "1431;above;\r\n"
+                          "1440;above;\r\n"
                           " 1404 ;blanks around the id;\r\n"
                           "1405;first;\r\n"
                           "1405;later wins;\r\n"
@@ -111,7 +111,7 @@ TEST_F(Language, LineRules) {
     EXPECT_EQ(Module1.lang_text(1405), "later wins");
     EXPECT_EQ(Module1.lang_text(1406), "last line without a break");
     EXPECT_EQ(Module1.lang_text(1000), "");
-    EXPECT_EQ(Module1.lang_text(1431), "");
+    EXPECT_EQ(Module1.lang_text(1440), "");
     EXPECT_FALSE(load_language(langDir(), "4242", ".txt"));
     EXPECT_EQ(Module1.lang_text(1401), "word"); // a failed load keeps the table
 }
@@ -155,12 +155,40 @@ TEST_F(Language, ApplyRules) {
     button->setToolTip("1161");
     auto* outOfRange = new plat::VbCommandButton(form->client(), "keep");
     outOfRange->setTag("999");
+    // Texts that merely start with a long number are no text ids.
+    auto* longNumber = new plat::VbCommandButton(form->client(), "keep");
+    longNumber->setTag("1e50 volts");
+    longNumber->setToolTip("123456789012345678901234567890 readings");
     apply_language(form);
     EXPECT_EQ(label->Caption(), "AVG");
     EXPECT_EQ(notWhole->Caption(), "keep");
     EXPECT_EQ(button->Caption(), "AVG");
     EXPECT_EQ(button->toolTip(), "Unit tip");
     EXPECT_EQ(outOfRange->Caption(), "keep");
+    EXPECT_EQ(longNumber->Caption(), "keep");
+    EXPECT_EQ(longNumber->toolTip(), "123456789012345678901234567890 readings");
+}
+
+TEST(LeadingTextId, RoundsTheLeadingNumberAndRefusesWhatNoIntHolds) {
+    const struct {
+        const char* text;
+        int id;
+    } cases[] = {
+        {"1160 Limit", 1160},
+        {"  1160.4x", 1160},
+        {"-5", -5},
+        {"Limit", 0},
+        {"", 0},
+        {"2147483647", 2147483647},
+        {"2147483647.5", 0}, // rounds to one past the largest int
+        {"-2147483648", -2147483647 - 1},
+        {"-2147483649", 0},
+        {"1e50 volts", 0},
+        {"-1e50", 0},
+        {"123456789012345678901234567890", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(leadingTextId(QString::fromLatin1(c.text)), c.id) << c.text;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "extremes_fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace velmora;
 
@@ -21,6 +22,9 @@ public:
     }
     std::optional<QString> input(const plat::InputRequest& r) override {
         return m_answers.input(r);
+    }
+    std::optional<plat::FileDialogAnswer> chooseFile(const plat::FileDialogRequest& r) override {
+        return m_answers.chooseFile(r);
     }
     std::function<void()> onMessage;
 
@@ -144,19 +148,25 @@ TEST_F(SavePrompt, AnsweringNoForEverySetSavesNothing) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
-TEST_F(SavePrompt, YesGoesOnToTheNextSet) {
+TEST_F(SavePrompt, YesSavesAndGoesOnToTheNextSet) {
     Module1.work_mode = kModeRealTime;
     addSets({"***", "001_20240501_100000", "***", "002_20240501_110000"});
+    ASSERT_FALSE(grid->Visible()) << "the save runs for a hidden table window too";
     dialogs.answer(plat::vbYes);
+    dialogs.answerFile(plat::FileDialogAnswer{folder + "/first.txt", 1});
+    dialogs.answer(plat::vbOK); // saved
     dialogs.answer(plat::vbNo);
 
     grid->re_AutoSave();
 
-    ASSERT_EQ(asked.size(), 2);
+    ASSERT_EQ(asked.size(), 3);
     // The save command finds the set of the question in the table and selected in the list.
     EXPECT_EQ(asked[0].selected, "001_20240501_100000");
     EXPECT_EQ(asked[0].shownSet, "001_20240501_100000");
-    EXPECT_EQ(asked[1].selected, "002_20240501_110000");
+    ASSERT_EQ(dialogs.fileShown.size(), 1u);
+    EXPECT_EQ(dialogs.fileShown[0].defaultName, "001_20240501_100000");
+    EXPECT_TRUE(QFileInfo::exists(folder + "/first.txt"));
+    EXPECT_EQ(asked[2].selected, "002_20240501_110000");
     EXPECT_EQ(list().ListCount(), 0);
     EXPECT_EQ(dialogs.pendingAnswers(), 0u);
 }

@@ -4,6 +4,8 @@
 #include "extremes_fixture.h"
 #include "velmora/files/printouts.h"
 
+#include <QPrinter>
+
 using namespace velmora;
 
 namespace {
@@ -138,6 +140,57 @@ TEST_F(PrintTable, A4PortraitWithTheLinesInTheirPlaces) {
     // Every line stays on the paper.
     for (const printer_pdf::Word& w : l.words)
         EXPECT_LE(w.xMax, l.pages[0].width) << w.text.toStdString();
+}
+
+// Whatever font stands in for the printer's and however large the program set it, the table
+// keeps its pages: 78 rows under the title and header, pages numbered 1, 2, 3, and every line
+// inside the printable area. The font is stepped down for the table only.
+TEST_F(PrintTable, EveryPageKeepsItsRowsAndEveryLineItsPlaceWhateverTheFont) {
+    plat::VbPrinter& p = plat::Printer();
+    const QFont defaultFont = p.Font();
+    QFont large(QStringLiteral("Arial"));
+    large.setPointSizeF(10);
+    struct Case {
+        const char* name;
+        QFont font;
+        QString set;
+    } const cases[] = {
+        {"default font", defaultFont, "measurements_of_the_oven_line_3_march_2024"},
+        {"10 pt", large, "001_20240105_101500"},
+    };
+    const QStringList wide = {"-1234.5", "1372.0", "-200.5", "+OL", "-1000.0", "1111.1"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.setFont(c.font);
+        grid->List1->Clear();
+        select({c.set}, 0);
+        fillTable(QList<QStringList>(160, wide));
+        ASSERT_EQ(printTabula(*grid), PrintResult::Printed);
+        EXPECT_EQ(p.Font(), c.font);
+
+        const QString doc = lastDocument();
+        ASSERT_EQ(printer_pdf::pageCount(doc), 3);
+        const int rowsOn[] = {78, 78, 4};
+        for (int page = 1; page <= 3; ++page) {
+            const QStringList lines = printer_pdf::lines(doc, page);
+            ASSERT_EQ(lines.size(), 2 + rowsOn[page - 1]) << page;
+            EXPECT_EQ(lines[0].simplified(),
+                      QStringLiteral("DataFile : %1 Page : %2").arg(c.set).arg(page));
+            EXPECT_EQ(lines[1].simplified(), "NO Date Time T1 T2 T3 T4 T1-T2 T3-T4 Unit");
+            const int first = 78 * (page - 1) + 1;
+            EXPECT_EQ(lines[2].simplified(), QStringLiteral("%1 2024/05/01 %2 %3 \u00B0C")
+                                                 .arg(first, 4, 10, QLatin1Char('0'))
+                                                 .arg(timeOf(first), wide.join(' ')));
+            EXPECT_TRUE(lines.last().simplified().startsWith(
+                QStringLiteral("%1 ").arg(first + rowsOn[page - 1] - 1, 4, 10, QLatin1Char('0'))));
+        }
+        const QRectF area = plat::PrinterService::instance().device().pageRect(QPrinter::Point);
+        const printer_pdf::Layout l = printer_pdf::layout(doc);
+        for (const printer_pdf::Word& w : l.words) {
+            EXPECT_LE(w.xMax, area.right() + 0.5) << w.text.toStdString();
+            EXPECT_LE(w.yMax, area.bottom() + 0.5) << w.text.toStdString();
+        }
+    }
 }
 
 TEST_F(PrintTable, WithoutASelectedSetItSaysSoAndPrintsNothing) {

@@ -1,6 +1,7 @@
 // Starting real-time sets, the mode logs and their records, and the set list: what a click
 // loads, the rename with the right button, deleting a set and clearing the table.
 #include "sets_fixture.h"
+#include "support/small_disk.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/readouts/frmb.h"
 #include "velmora/readouts/frmd.h"
@@ -150,7 +151,10 @@ TEST_F(SetList, ALogThatCannotBeOpenedIsReported) {
     plat::Paths::setDataDir("velmora", root + "/blocker");
     Module1.work_mode = kModeRealTime;
     EXPECT_FALSE(grid->data_set());
-    EXPECT_EQ(grid->List1->ListCount(), 2); // listed all the same
+    // A set whose rows could reach no log is not listed: it would be empty at its next click.
+    EXPECT_EQ(grid->List1->ListCount(), 0);
+    EXPECT_EQ(grid->log_error.failure, plat::WriteFailure::CannotCreate);
+    EXPECT_EQ(grid->log_path, root + "/blocker/mode0.log");
     EXPECT_FALSE(grid->DATA_SET1());
     EXPECT_FALSE(grid->DATA_SET2());
 }
@@ -332,6 +336,49 @@ TEST_F(Rename, ANameOfAnotherSetIsRefused) {
     grid->List1_MouseDown(2, 0, 0, 0);
     EXPECT_EQ(grid->List1->List(3), "Run C");
     EXPECT_EQ(readLog(kModeRealTime).size(), 5);
+}
+
+TEST_F(SetList, ARenameThatCannotBeLoggedKeepsTheOldNameAndNoPartOfTheRows) {
+    // A set of 40 rows in a log on a disk that then fills up: the rows under the new name need
+    // more room than the log's last block has left.
+    testing_support::SmallDisk disk("rename");
+    plat::Paths::setDataDir("velmora", disk.path());
+    Module1.work_mode = kModeRealTime;
+    QStringList records;
+    for (int i = 1; i <= 40; ++i)
+        records << record("001_20240305_140709", i, QString::number(i) + ".0", "K");
+    writeLog(kModeRealTime, records);
+    listItems({"Oven", "001_20240305_140709"});
+    click(1);
+    ASSERT_EQ(g->Rows(), 42);
+    disk.useUp();
+    dialogs.answerInput("");
+    dialogs.answerInput("Run B");
+    dialogs.answer(plat::vbOK);
+
+    grid->List1_MouseDown(2, 0, 0, 0);
+
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[2].text,
+              "The data set keeps its old name because its log file could not be written.\n"
+              "The disk is full, so this file could not be written:\n" +
+                  disk.file("mode0.log"));
+    EXPECT_EQ(dialogs.shown[2].style, plat::vbOKOnly | plat::vbExclamation);
+    EXPECT_EQ(listed(), QStringList({"Oven", "001_20240305_140709"}));
+    EXPECT_EQ(readLog(kModeRealTime), records);
+    EXPECT_EQ(Module1.set_name, "001_20240305_140709");
+    EXPECT_EQ(Module1.list_lock, kFalse);
+
+    // With room again the rename goes through, and the set loads under its new name.
+    disk.freeUp();
+    dialogs.answerInput("");
+    dialogs.answerInput("Run B");
+    grid->List1_MouseDown(2, 0, 0, 0);
+    EXPECT_EQ(listed(), QStringList({"Oven", "Run B"}));
+    EXPECT_EQ(readLog(kModeRealTime).size(), 80);
+    click(0);
+    EXPECT_EQ(g->Rows(), 42);
+    EXPECT_EQ(g->TextMatrix(40, 3), "40.0");
 }
 
 TEST_F(Rename, WithTheTitleSelectedTheSetIsStillRenamed) {
