@@ -172,6 +172,7 @@ QString IniStore::value(const QString& section, const QString& key,
 }
 
 bool IniStore::setValue(const QString& section, const QString& key, const QString& value) {
+    writeError_ = {};
     if (!validSection(section) || !validKey(key) || hasLineBreak(value)) {
         qWarning().noquote() << QStringLiteral("setting [%1] %2 cannot be stored in %3")
                                     .arg(section, key, QDir::toNativeSeparators(path_));
@@ -229,7 +230,7 @@ namespace {
 template <typename F> auto withStore(const QString& app, F&& f) {
     static std::mutex lock;
     static std::map<QString, std::unique_ptr<IniStore>> stores;
-    const QString path = Paths::join(Paths::configDir(), app + QStringLiteral(".ini"));
+    const QString path = SettingsFile(app);
     std::lock_guard guard(lock);
     auto& store = stores[path];
     if (!store) store = std::make_unique<IniStore>(path);
@@ -245,9 +246,26 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 }
 
 bool SaveSetting(const QString& app, const QString& section, const QString& key,
-                 const QString& value) {
+                 const QString& value, WriteError* error) {
+    if (error) *error = {};
     if (app.isEmpty()) return false;
-    return withStore(app, [&](IniStore& s) { return s.setValue(section, key, value); });
+    return withStore(app, [&](IniStore& s) {
+        const bool ok = s.setValue(section, key, value);
+        if (!ok && error) {
+            // A refused key or an unreadable file (a folder in its place) stops the save
+            // before any write; it is still a file that could not be written.
+            *error = s.writeError();
+            WriteFailure why = WriteFailure::None;
+            SafeFile::resolveTarget(s.filePath(), &why);
+            if (!error->failed())
+                *error = {why == WriteFailure::None ? WriteFailure::WriteFailed : why, 0};
+        }
+        return ok;
+    });
+}
+
+QString SettingsFile(const QString& app) {
+    return Paths::join(Paths::configDir(), app + QStringLiteral(".ini"));
 }
 
 } // namespace plat

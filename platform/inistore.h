@@ -35,7 +35,8 @@ public:
     bool setValue(const QString& section, const QString& key, const QString& value);
 
     QString filePath() const;
-    // Why the last save failed (None after one that worked, or before any).
+    // Why the last save failed in writing (None after one that worked, before any, and after
+    // one refused before writing).
     WriteError writeError() const { return writeError_; }
 
 private:
@@ -69,7 +70,10 @@ private:
 // used as given, so pass it in the spelling the file should have).
 QString GetSetting(const QString& app, const QString& section, const QString& key,
                    const QString& defaultValue = {});
+// False when the value was not stored; *error then says why, for a message naming
+// SettingsFile(app).
 bool SaveSetting(const QString& app, const QString& section, const QString& key,
-                 const QString& value);
+                 const QString& value, WriteError* error = nullptr);
+QString SettingsFile(const QString& app);
 
 } // namespace plat

@@ -15,8 +15,16 @@ OpenResult MSComm::setPortOpen(bool open) {
         port_.close();
         return OpenResult::Ok;
     }
+    return openDevice(comDevice(CommPort));
+}
+
+OpenResult MSComm::reopen() {
+    const QString last = port_.devicePath();
+    return openDevice(last.isEmpty() ? comDevice(CommPort) : last);
+}
+
+OpenResult MSComm::openDevice(const QString& device) {
     if (port_.isOpen()) return OpenResult::Ok;
-    const QString device = comDevice(CommPort);
     if (device.isEmpty()) {
         port_.close(); // a port left by a pulled adapter must not keep its descriptor
         return OpenResult::NoSuchPort;

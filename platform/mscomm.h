@@ -22,6 +22,10 @@ public:
     // close, or when already in the asked state. A port closed by a pulled adapter opens again.
     // Failed also for a Settings text without a usable baud and for Handshaking other than 0.
     OpenResult setPortOpen(bool open);
+    // Opens the device of the last open again, whatever COM number it has now: an adapter
+    // replugged under the same path is the same meter, while the COM list may have moved on
+    // when it went. COM CommPort when nothing was opened before.
+    OpenResult reopen();
     bool PortOpen() const;
     int InBufferCount() const;    // bytes waiting; 0 while the port is not open
     void setInBufferCount(int n); // 0 discards everything waiting (other values ignored)
@@ -35,6 +39,7 @@ public:
     static int baudOf(const QString& settings);
 
 private:
+    OpenResult openDevice(const QString& device);
     SerialPort port_;
 };
 

@@ -16,6 +16,7 @@ namespace plat {
 namespace {
 
 std::atomic<qint64> g_spaceForTests{-1};
+std::atomic<int> g_syncErrorForTests{0};
 
 // Room for ".", "." + 7 random characters and ".tmp" within a file name of 255 bytes.
 constexpr qsizetype kMaxTempBaseBytes = 200;
@@ -32,6 +33,13 @@ qint64 takeSpace(qint64 len) {
 
 bool diskFullForTests() {
     return g_spaceForTests.load() == 0;
+}
+
+// fsync, or the failure a test asked for; 0 or the errno.
+int syncFile(int fd) {
+    if (const int err = g_syncErrorForTests.load()) return err;
+    if (diskFullForTests()) return ENOSPC;
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 QString errnoText(int err) {
@@ -56,6 +64,10 @@ bool WriteError::diskFull() const {
 
 void setSafeFileSpaceForTests(qint64 bytes) {
     g_spaceForTests.store(bytes < 0 ? -1 : bytes);
+}
+
+void setSyncErrorForTests(int err) {
+    g_syncErrorForTests.store(err);
 }
 
 QString SafeFile::resolveTarget(const QString& target, WriteFailure* failure) {
@@ -190,8 +202,7 @@ bool SafeFile::commit() {
     }
     QIODevice::close();
     if (m_failure == WriteFailure::None) {
-        if (diskFullForTests() || ::fsync(m_fd) != 0)
-            fail(WriteFailure::WriteFailed, diskFullForTests() ? ENOSPC : errno);
+        if (const int err = syncFile(m_fd)) fail(WriteFailure::WriteFailed, err);
     }
     if (m_failure == WriteFailure::None) {
         const int rc = ::close(m_fd);
@@ -313,7 +324,10 @@ bool AppendFile::append(const QByteArray& bytes) {
 bool AppendFile::close() {
     if (m_fd < 0) return true;
     int err = 0;
-    if (::fsync(m_fd) != 0) err = errno;
+    if (g_syncErrorForTests.load() != 0)
+        err = g_syncErrorForTests.load();
+    else if (::fsync(m_fd) != 0)
+        err = errno;
     if (::close(m_fd) != 0 && err == 0) err = errno;
     m_fd = -1;
     if (err != 0) return fail(WriteFailure::WriteFailed, err);

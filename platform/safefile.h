@@ -123,5 +123,8 @@ private:
 // fsync also fails when the limit is reached exactly, as a full disk does with data still in
 // the page cache.
 void setSafeFileSpaceForTests(qint64 bytes);
+// Test seam: every flush to the disk (fsync) of a SafeFile or AppendFile fails with this errno,
+// as on a failing disk; 0 switches it off.
+void setSyncErrorForTests(int err);
 
 } // namespace plat

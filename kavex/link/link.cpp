@@ -34,6 +34,9 @@ constexpr int kSilentTickLimit = 3;
 constexpr int kProbeWaitMs = 300;
 constexpr int kProbeReadMax = 8;
 constexpr int kRxReadMax = 256;
+// A pulled adapter is looked for about every second tick: often enough to poll soon after it is
+// back, and cheap, as opening a missing device fails at once.
+constexpr uint32_t kReopenEveryMs = 1500;
 
 } // namespace
 
@@ -51,7 +54,21 @@ QString TfrmMain::devicePathOf(const QString& portName) {
 
 bool TfrmMain::openComm1() {
     const plat::OpenResult r = Comm1.open(devicePathOf(m_comm1Device));
-    return r == plat::OpenResult::Ok && Comm1.isOpen();
+    const bool open = r == plat::OpenResult::Ok && Comm1.isOpen();
+    if (open) {
+        m_comm1Held = true;
+        m_reopenTried = false;
+    }
+    return open;
+}
+
+void TfrmMain::reopenLostPort() {
+    // On Linux a replugged adapter is a new device: the old descriptor stays dead, so the meter
+    // is only found again through a fresh open of the chosen path.
+    if (m_reopenTried && plat::ticksSince(m_lastReopenTry) < kReopenEveryMs) return;
+    m_reopenTried = true;
+    m_lastReopenTry = plat::GetTickCount();
+    openComm1();
 }
 
 void TfrmMain::attachComm1RxChar(bool attach) {
@@ -125,6 +142,7 @@ void TfrmMain::SearchMeter() {
         showConnection(false);
     }
     Comm1.close();
+    m_comm1Held = false;
     openComm1();
     Comm1.discardInput();
     if (Comm1.isOpen()) Comm1.write(QByteArray(1, kPollByte));
@@ -175,6 +193,7 @@ void TfrmMain::MainTimerTimer() {
         ++SilentTicks;
         if (SilentTicks >= kSilentTickLimit) linkLost();
     }
+    if (!Comm1.isOpen() && m_comm1Held) reopenLostPort();
     if (Comm1.isOpen()) {
         BusyFlag writing(PollWriting);
         // A failed write abandons the rest of the tick, the interval correction with it.
@@ -255,6 +274,7 @@ void TfrmMain::ComboBoxDeviceNameChange() {
     while (TimerBusy && plat::ticksSince(start) < 3000)
         plat::waitMs(10);
     Comm1.close();
+    m_comm1Held = false;
     const QString text = ComboBoxDeviceName->currentText();
     setComm1Device(text);
     openComm1();

@@ -121,6 +121,8 @@ int DownloadLoggerData(TfrmMain& main) {
     const int read = ReadLoggerMemory(main);
     if (read != DownloadOk) {
         st.LoggerImage.clear();
+        // Trying again on a device that is gone cannot succeed; the link looks for it instead.
+        if (!main.Comm2.isOpen()) return DownloadLineLost;
         return read;
     }
     LoggerParse parse = parseLoggerImage(st.LoggerImage, st.ImageEnd, plat::clock().now());
@@ -189,6 +191,10 @@ void TfrmMain::LoadData1Click() {
         }
         if (result == DownloadNoData) {
             plat::MsgBox(kLoggerNoDataText);
+            break;
+        }
+        if (result == DownloadLineLost) {
+            plat::MsgBox(kLoggerReadErrorText);
             break;
         }
         const bool dataError = result == DownloadDataError;

@@ -22,6 +22,8 @@ enum LoggerDownloadResult : int {
     DownloadNoData = 6,      // no set recorded
     // The working copy's folder could not be made (reported already); the command ends.
     DownloadNoFolder = 100,
+    // The device went away under the transfer (a pulled adapter); the command ends.
+    DownloadLineLost = 101,
 };
 
 inline const QString kLoggerNoConnectionText =

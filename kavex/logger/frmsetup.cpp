@@ -2,6 +2,7 @@
 
 #include "kavex/graph/graphtext.h"
 #include "kavex/logger/datalogger.h"
+#include "kavex/logger/download.h"
 #include "kavex/logger/loggerprotocol.h"
 #include "kavex/main/frmmain.h"
 #include "kavex/main/glyphs.h"
@@ -288,7 +289,10 @@ void TfrmSetup::Button4Click() {
     }
     if (!self) return;
     hourglass.release();
+    // A failed read stays silent while the meter is merely mute; a line that is gone is said.
+    const bool lineLost = !Comm2.isOpen();
     giveLineBack();
+    if (lineLost) plat::MsgBox(kLoggerReadErrorText);
 }
 
 void TfrmSetup::FormClose() {

@@ -70,7 +70,8 @@ public:
     // The port name Comm1 opens: the box's text, a device path or "COM<n>".
     QString comm1Device() const { return m_comm1Device; }
     void setComm1Device(const QString& name) { m_comm1Device = name; }
-    // Opens Comm1 on comm1Device(); false (and closed) when that fails.
+    // Opens Comm1 on comm1Device(); false (and closed) when that fails. Once it opened, the poll
+    // tick takes Comm1 found closed for a pulled device and tries to open it again.
     bool openComm1();
     // Attaches or detaches Comm1RxChar.
     void attachComm1RxChar(bool attach);
@@ -172,6 +173,7 @@ private:
     void selectPortEntry(int index);
     void linkLost();
     void linkUp();
+    void reopenLostPort();
 
     QMdiArea* m_mdi = nullptr;
     plat::MenuRegistry m_menus;
@@ -183,6 +185,11 @@ private:
     bool m_closing = false;
     bool m_rxQueued = false;
     bool m_rxAttached = false;
+    // Comm1 opened on the chosen port and was not let go for another choice: found closed, the
+    // device went away (a pulled adapter) and is tried again now and then.
+    bool m_comm1Held = false;
+    bool m_reopenTried = false;
+    uint32_t m_lastReopenTry = 0;
 };
 
 // The main window while it exists.

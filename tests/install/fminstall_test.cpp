@@ -43,10 +43,12 @@ void onModalBox(std::function<void(QMessageBox*)> act) {
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [act, tries, poll] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            *poll = nullptr; // the poll holds itself until it is done
             act(box);
         } else if (++*tries < 300) {
             QTimer::singleShot(10, *poll);
         } else {
+            *poll = nullptr;
             ADD_FAILURE() << "no message box appeared";
         }
     };

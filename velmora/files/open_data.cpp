@@ -166,8 +166,15 @@ void finishSet(MainFm& main, FmGrid& grid, frmgraph2& graph) {
             graph.Text1[0]->setText_(page);
         }
     }
-    // The set is shown and its file is untouched, but a click on it later reads the log.
-    if (!grid.rec_DataLog()) {
+    // The set is shown and its file is untouched, but a click on it later reads the log, which
+    // holds the set only once it has reached the disk.
+    bool logged = grid.rec_DataLog();
+    plat::WriteError closeError;
+    if (!plat::FileClose(m.log_file_no, &closeError) && logged) {
+        grid.log_error = closeError;
+        logged = false;
+    }
+    if (!logged) {
         m.msg_text =
             files::log_failure_text(files::kOpenNotLoggedId, grid.log_error, grid.log_path);
         plat::MsgBox(m.msg_text, plat::vbOKOnly | plat::vbExclamation, kAppTitle);

@@ -8,6 +8,7 @@
 #include "platform/vbfmt.h"
 #include "velmora/files/write_messages.h"
 #include "velmora/graph/frmgraph.h"
+#include "velmora/link/link_guard.h"
 #include "velmora/link/link_io.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/shared/forms.h"
@@ -25,6 +26,11 @@ namespace {
 constexpr int kNoWindowId = 1406;
 constexpr int kNoMeterId = 1400;
 constexpr int kRateChangedId = 1411;
+constexpr int kReopenAttempts = 13; // about 3 s
+constexpr int kReopenPauseMs = 250;
+
+// The boxes are being set to the meter's interval: that change is no user's and stops nothing.
+bool g_followingMeter = false;
 
 // What Run, Pause and Stop switch: 1 enabled, 0 disabled, -1 not touched.
 struct Switch {
@@ -96,8 +102,22 @@ bool anyRealTimeWindow() {
            visible(forms::frmGraph.peek());
 }
 
-void closeLog() {
-    if (Module1.log_file_no > 0) plat::FileClose(Module1.log_file_no);
+// Closes the run's log; false when its last rows may not have reached the disk (*error).
+bool closeLog(plat::WriteError& error) {
+    return Module1.log_file_no <= 0 || plat::FileClose(Module1.log_file_no, &error);
+}
+
+// Opens the run's port again after it was lost. A replugged adapter takes a moment to come
+// back under its path, so the open is tried for a while; Pause, Stop, Close or Exit given
+// meanwhile end the tries.
+bool reopenPort(MainFm& main) {
+    plat::MSComm& port = link::comm(main);
+    link::BusyScope busy;
+    for (int attempt = 0;; ++attempt) {
+        if (port.reopen() == plat::OpenResult::Ok) return true;
+        if (attempt + 1 >= kReopenAttempts) return false;
+        if (link::linkWait(kReopenPauseMs) || !main.mnrun->Checked()) return false;
+    }
 }
 
 bool linkConfirmed() {
@@ -122,6 +142,9 @@ int32_t MainFm::rateIntervalMs() const {
 void MainFm::mnrun_Click() {
     if (mnrun->Checked()) return;
     if (Module1.work_mode != kModeRealTime) mnclose_Click();
+    // Close or Exit chosen during Run's searches, waits and messages run once Run has ended:
+    // run in the middle of it, they would leave Run going on with windows already unloaded.
+    link::BusyScope busy;
     lockTable(true);
     switchMenusAndButtons(*this, Column::Run);
     Module1.clock_first_row = kTrue;
@@ -190,8 +213,13 @@ void MainFm::mnrun_Click() {
         plat::MsgBox(Module1.lang_text(kNoWindowId), plat::vbOKOnly, kAppTitle);
         return;
     }
-    // An adapter pulled while paused cannot be opened again: that is a link not confirmed.
-    if (!port.PortOpen()) port.setPortOpen(true);
+    if (!port.PortOpen() && !reopenPort(*this)) {
+        // Paused, stopped or closed meanwhile: that command has ended the run already.
+        if (!mnrun->Checked() || link::giveUp() || plat::terminationRequested()) return;
+        mnstop_Click();
+        plat::MsgBox(Module1.lang_text(kNoMeterId), plat::vbOKOnly, kAppTitle);
+        return;
+    }
     Module1.wait_ms(50);
     port.setInBufferCount(0);
     SetInt_checks1();
@@ -212,7 +240,9 @@ void MainFm::mnrun_Click() {
 void MainFm::mnpause_Click() {
     Module1.alarm = {};
     plat::MSComm& port = link::comm(*this);
-    if (!port.PortOpen()) return;
+    // A port closed under a running set (adapter pulled) is still a run to pause, so that Run
+    // can resume it; otherwise a closed port means stopped or already paused.
+    if (!port.PortOpen() && !(mnrun->Checked() && Module1.rec_no > 0)) return;
     if (Timer1->Enabled()) Timer1->setEnabled(false);
     port.setPortOpen(false);
     markOnly(*this, mnpause);
@@ -223,15 +253,17 @@ void MainFm::mnstop_Click() {
     Module1.alarm = {};
     if (Timer1->Enabled()) Timer1->setEnabled(false);
     plat::MSComm& port = link::comm(*this);
+    plat::WriteError logError;
+    bool logged = true;
     if (port.PortOpen()) {
         markOnly(*this, mnstop);
         port.setPortOpen(false);
         Module1.wait_ms(50);
-        closeLog();
+        logged = closeLog(logError);
         plat::Sleep(300);
     } else {
         Module1.wait_ms(50);
-        closeLog();
+        logged = closeLog(logError);
         plat::Sleep(300);
         markOnly(*this, mnstop);
     }
@@ -240,6 +272,8 @@ void MainFm::mnstop_Click() {
     Module1.rec_no = 0;
     lockTable(false);
     switchMenusAndButtons(*this, Column::Stop);
+    // Said once the run has stopped; the rows stay in the table, where they can still be saved.
+    if (!logged) files::show_write_failure(logError, forms::FmGrid->log_path);
 }
 
 // ---- sampling-rate boxes ----
@@ -259,11 +293,19 @@ void MainFm::Text1_Change(int index) {
     if (vb::Val(Text1[0]->Text()) == 0 && vb::Val(Text1[1]->Text()) <= 0)
         Text1[1]->setText_(QStringLiteral("1"));
 
-    if (Module1.cfg_ready != kTrue) return;
+    if (Module1.cfg_ready != kTrue || g_followingMeter) return;
     if (mnrun->Checked() || mnpause->Checked()) {
         mnstop_Click();
         plat::MsgBox(Module1.lang_text(kRateChangedId), plat::vbOKOnly, kAppTitle);
     }
+}
+
+void MainFm::followMeterInterval(int minutes, int seconds) {
+    g_followingMeter = true;
+    Text1[0]->setText_(QString::number(minutes));
+    Text1[1]->setText_(QString::number(seconds));
+    g_followingMeter = false;
+    Module1.rec_interval = rateIntervalMs();
 }
 
 void MainFm::Command1_Click(int index) {

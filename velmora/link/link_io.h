@@ -6,6 +6,8 @@
 #include "velmora/link/frames.h"
 
 #include <QByteArray>
+#include <cstdint>
+#include <optional>
 
 namespace plat {
 class MSComm;
@@ -26,11 +28,6 @@ bool linkWait(int ms);
 // Takes up to n waiting bytes (fewer when fewer wait).
 QByteArray take(plat::MSComm& port, int n);
 
-// Takes one byte at a time until the start byte 0xAA, letting window messages run between
-// bytes. True when the start byte was found and more bytes wait after it; otherwise the bytes
-// taken are lost.
-bool syncToStart(plat::MSComm& port);
-
 // The port as a source of received bytes for the reading rules of frames.h.
 class PortSource : public frames::ByteSource {
 public:
@@ -47,6 +44,21 @@ private:
 // before every byte of the search for the start byte. Nothing when Close or Exit was asked for
 // meanwhile.
 std::optional<uint8_t> readCommand(plat::MSComm& port);
+
+// What one acquisition tick may read: the bytes waiting when it began. While a budget stands,
+// tickMayRead() turns false once that many bytes have been taken (a frame begun within the
+// budget is still read whole). Budgets nest; outside any, reading is not limited.
+class TickBudget {
+public:
+    explicit TickBudget(int bytes);
+    ~TickBudget();
+    TickBudget(const TickBudget&) = delete;
+    TickBudget& operator=(const TickBudget&) = delete;
+
+private:
+    std::optional<uint64_t> previous_;
+};
+bool tickMayRead();
 
 // Runs the range routine SE_TYPT1..SE_TYPT4 of channel n (0..3).
 void rangeRoutine(MainFm& main, int n);

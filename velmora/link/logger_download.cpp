@@ -6,6 +6,7 @@
 #include "platform/flexgrid.h"
 #include "platform/mscomm.h"
 #include "platform/vbfile.h"
+#include "velmora/files/write_messages.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/link/link_guard.h"
 #include "velmora/link/link_io.h"
@@ -90,9 +91,10 @@ Wait waitForRecord(plat::MSComm& port) {
     }
 }
 
-// How the stream ended: with the end record, with a failure the user is told of, or quietly
-// (no logger answer, a reading before any set, Close or Exit chosen).
-enum class Outcome { Complete, Failed, Quiet };
+// How the stream ended: with the end record, with a failure the user is told of, with a log
+// that could not be opened or written (FmGrid::log_error says why), or quietly (no logger
+// answer, a reading before any set, Close or Exit chosen).
+enum class Outcome { Complete, Failed, LogFailed, Quiet };
 
 // Lists a new set: its title and its name, and scrolls so that the pair shows.
 void listSet(FmGrid& grid, const QString& name) {
@@ -114,10 +116,13 @@ Outcome receive(MainFm& main) {
     if (first.size() != 1 || uint8_t(first.at(0)) != logger::kDumpStart) return Outcome::Quiet;
 
     FmGrid& grid = *forms::FmGrid;
-    // A log that cannot be opened loses its lines (each write then fails and is skipped); the
-    // sets are still listed.
-    grid.DATA_SET1();
+    // The logger's memory is read only once: every set listed must be in the log, so the
+    // download ends as soon as the log cannot take a line.
     Module1.logger_rec_count.fill(0);
+    if (!grid.DATA_SET1()) return Outcome::LogFailed;
+    const auto logged = [&grid](const QString& line) {
+        return plat::PrintLine(Module1.log_file_no, line, &grid.log_error);
+    };
 
     logger::DumpParser parser;
     for (;;) {
@@ -135,11 +140,11 @@ Outcome receive(MainFm& main) {
             if (step.setNumber == 1) showProgress();
             break;
         case logger::DumpParser::Event::SetHeader:
+            if (!logged(step.line)) return Outcome::LogFailed;
             listSet(grid, step.setName);
-            plat::PrintLine(Module1.log_file_no, step.line);
             break;
         case logger::DumpParser::Event::Reading:
-            plat::PrintLine(Module1.log_file_no, step.line);
+            if (!logged(step.line)) return Outcome::LogFailed;
             countRecord(step.setNumber);
             stepProgress(parser.recordTotal());
             break;
@@ -205,10 +210,23 @@ void MainFm::mode1_receive() {
         link::BusyScope busy;
         outcome = receive(*this);
         closeProgress();
-        if (outcome == Outcome::Failed)
+        // The log is flushed before anything is said: lines that never reached the disk make
+        // the download incomplete.
+        FmGrid& grid = *forms::FmGrid;
+        plat::WriteError closeError;
+        if (!plat::FileClose(Module1.log_file_no, &closeError) && outcome != Outcome::LogFailed) {
+            grid.log_error = closeError;
+            outcome = Outcome::LogFailed;
+        }
+        if (outcome == Outcome::Failed) {
             showMessage(kIncompleteId);
-        else if (outcome == Outcome::Complete)
+        } else if (outcome == Outcome::Complete) {
             showMessage(kCompleteId);
+        } else if (outcome == Outcome::LogFailed) {
+            Module1.msg_text =
+                files::log_failure_text(kIncompleteId, grid.log_error, grid.log_path);
+            plat::MsgBox(Module1.msg_text, plat::vbOKOnly | plat::vbExclamation, kAppTitle);
+        }
         end_download();
     }
     // Selecting the last set loads it from the log; the download is over by then, so a Close

@@ -178,21 +178,29 @@ bool linkWait(int ms) {
     return plat::waitMs(ms, giveUpFlag()) == plat::WaitResult::Cancelled;
 }
 
+namespace {
+uint64_t g_taken = 0;                // bytes taken from the port since the start
+std::optional<uint64_t> g_tickLimit; // g_taken at which the current tick's budget is spent
+} // namespace
+
 QByteArray take(plat::MSComm& port, int n) {
     port.InputLen = n;
-    return port.Input();
+    QByteArray bytes = port.Input();
+    g_taken += uint64_t(bytes.size());
+    return bytes;
 }
 
-bool syncToStart(plat::MSComm& port) {
-    for (;;) {
-        QCoreApplication::processEvents();
-        const QByteArray b = take(port, 1);
-        if (b.isEmpty()) return false;
-        if (uint8_t(b[0]) == frames::kStart) break;
-        if (port.InBufferCount() == 0) return false;
-    }
-    // The start byte was the last one: nothing follows to read.
-    return port.InBufferCount() > 0;
+TickBudget::TickBudget(int bytes)
+    : previous_(g_tickLimit) {
+    g_tickLimit = g_taken + uint64_t(std::max(bytes, 0));
+}
+
+TickBudget::~TickBudget() {
+    g_tickLimit = previous_;
+}
+
+bool tickMayRead() {
+    return !g_tickLimit || g_taken < *g_tickLimit;
 }
 
 int PortSource::waiting() {

@@ -50,6 +50,23 @@ QString differenceText(const QString& a, const QString& b, const QString& previo
     return vb::FormatDouble(vb::Val(a) - vb::Val(b), QStringLiteral("####0.0"));
 }
 
+namespace {
+std::optional<uint32_t> g_dueAt;
+} // namespace
+
+DueAt::DueAt(uint32_t ticks)
+    : previous_(g_dueAt) {
+    g_dueAt = ticks;
+}
+
+DueAt::~DueAt() {
+    g_dueAt = previous_;
+}
+
+uint32_t slotClock() {
+    return g_dueAt ? *g_dueAt : plat::GetTickCount();
+}
+
 } // namespace recording
 
 namespace {
@@ -155,7 +172,7 @@ void MainFm::REC_mode0() {
     for (;;) {
         // Outside a run (a Stop during one of the tick's waits) there is no row to write.
         if (m.rec_no < 1) return;
-        const uint32_t now = plat::GetTickCount();
+        const uint32_t now = recording::slotClock();
         const uint32_t interval = uint32_t(std::max<int32_t>(m.rec_interval, 1));
         const bool due = now - uint32_t(m.slot_tick) >= interval || m.rec_no == 1;
         if (!due) return;
@@ -191,7 +208,7 @@ void MainFm::REC_mode0() {
             m.wait_ms(300);
             mnrun_Click();
         }
-        if (m.rec_no < 1 || plat::GetTickCount() - uint32_t(m.slot_tick) < interval) return;
+        if (m.rec_no < 1 || recording::slotClock() - uint32_t(m.slot_tick) < interval) return;
     }
 }
 

@@ -6,7 +6,9 @@
 #include "platform/mscomm.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/link/frames.h"
+#include "velmora/link/link_guard.h"
 #include "velmora/link/link_io.h"
+#include "velmora/link/recording.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/readouts/frmd.h"
 #include "velmora/shared/forms.h"
@@ -22,15 +24,62 @@ constexpr int kSilenceMessageId = 1416;
 constexpr int16_t kRequestAfterSilentTicks = 3;
 constexpr int16_t kAskAfterSilentTicks = 26;
 constexpr int16_t kTakeMeterTypesAfter = 3;
+
+// A run was restarted because the meter reported another interval; cleared by a frame at 1 s.
+bool g_restartedForInterval = false;
+// The rate boxes hold the interval the meter keeps to.
+bool g_followingInterval = false;
+
+// A byte whose hexadecimal digits are the decimal digits of a number (0x30 -> 30); -1 when a
+// digit is above 9.
+int bcdValue(uint8_t b) {
+    const int hi = b >> 4, lo = b & 0x0F;
+    return hi > 9 || lo > 9 ? -1 : hi * 10 + lo;
+}
+
+// Stops the ticks and asks whether to go on: No stops the run, Yes pauses it and resumes it on
+// the same port. Close or Exit chosen while the question is up run instead of either answer.
+void askToGoOn(MainFm& main) {
+    main.Timer1->setEnabled(false);
+    int answer = plat::vbNo;
+    {
+        link::BusyScope busy;
+        answer = plat::MsgBox(Module1.lang_text(kSilenceMessageId), plat::vbYesNo,
+                              QStringLiteral("Real time data"));
+        if (link::giveUp() || plat::terminationRequested()) return;
+    }
+    if (answer == plat::vbNo) {
+        main.mnstop_Click();
+    } else {
+        Module1.silent_ticks = 0;
+        main.mnpause_Click();
+        main.mnrun_Click();
+    }
+}
+
 } // namespace
 
 void MainFm::Timer1_Timer() {
     Module1State& m = Module1;
     plat::MSComm& port = link::comm(*this);
-    while (port.InBufferCount() >= 5) {
-        m.silent_ticks = 0;
-        mode0_read();
-        if (m.rec_no == 0) return;
+    const recording::DueAt dueAt(plat::GetTickCount());
+    // The platform closes a port whose adapter went (hang-up, I/O error): nothing more can
+    // arrive, so the rows stop here and the user is asked at once, not after the silent ticks.
+    // A Pause or Stop given during the tick's waits has closed the port too; that is no loss.
+    const auto lost = [&] { return !port.PortOpen() && mnrun->Checked(); };
+    if (lost()) return askToGoOn(*this);
+    {
+        // Only what waits now is this tick's: a meter that never pauses must not keep the
+        // tick reading while the slots go by.
+        link::TickBudget budget(port.InBufferCount());
+        while (port.InBufferCount() >= 5 && link::tickMayRead()) {
+            mode0_read();
+            if (m.rec_no == 0) return;
+        }
+    }
+    if (!port.PortOpen()) {
+        if (lost()) askToGoOn(*this);
+        return;
     }
     REC_mode0();
     for (int16_t a : m.alarm) {
@@ -43,38 +92,29 @@ void MainFm::Timer1_Timer() {
     if (m.silent_ticks > kRequestAfterSilentTicks) {
         SetInt_checks2();
         m.wait_ms(100);
-        if (port.InBufferCount() >= 9) mode0_read();
-    }
-    if (m.silent_ticks >= kAskAfterSilentTicks) {
-        Timer1->setEnabled(false);
-        const int answer = plat::MsgBox(Module1.lang_text(kSilenceMessageId), plat::vbYesNo,
-                                        QStringLiteral("Real time data"));
-        if (answer == plat::vbNo) {
-            mnstop_Click();
-        } else {
-            m.silent_ticks = 0;
-            mnpause_Click();
-            mnrun_Click();
+        if (port.InBufferCount() >= 9) {
+            link::TickBudget budget(port.InBufferCount());
+            mode0_read();
         }
     }
+    if (m.silent_ticks >= kAskAfterSilentTicks || lost()) askToGoOn(*this);
 }
 
 void MainFm::mode0_read() {
     Module1State& m = Module1;
     plat::MSComm& port = link::comm(*this);
+    link::PortSource in(port);
     do {
-        m.silent_ticks = 0;
         m.wait_ms(20);
         if (port.InBufferCount() < 5) return;
-        if (!link::syncToStart(port)) return;
-        const QByteArray head = link::take(port, 2);
-        if (head.size() < 2) return;
-        const auto command = uint8_t(head[0]);
-        if (command == frames::kCmdReading) {
+        const std::optional<uint8_t> command = link::readCommand(port);
+        if (!command) return;
+        if (*command == frames::kCmdReading) {
             if (port.InBufferCount() < frames::kReadingTail) {
                 const uint32_t start = plat::GetTickCount();
                 while (port.InBufferCount() < frames::kReadingTail &&
-                       plat::ticksSince(start) <= 500) {
+                       plat::ticksSince(start) <= 500 && !link::giveUp() &&
+                       !plat::terminationRequested()) {
                     QCoreApplication::processEvents();
                     m.wait_ms(20);
                 }
@@ -82,30 +122,48 @@ void MainFm::mode0_read() {
             // A frame still incomplete is given up; its rest is skipped by the next search
             // for a start byte.
             if (port.InBufferCount() >= frames::kReadingTail) RECE_DATA_0();
-        } else if (command == frames::kCmdStatus) {
-            const QByteArray tail = link::take(port, frames::kStatusTail);
-            if (tail.size() == frames::kStatusTail && uint8_t(tail.back()) == frames::kEnd)
-                SetInt_An1();
-        } else if (command == frames::kCmdAck) {
-            link::take(port, frames::kAckTail);
+        } else if (*command == frames::kCmdStatus || *command == frames::kCmdAck) {
+            const QByteArray tail = frames::readTail(in, *command);
+            if (!frames::tailEndsWell(*command, tail)) continue;
+            // Only a whole frame shows the meter is there; stray bytes do not.
+            m.silent_ticks = 0;
+            if (*command == frames::kCmdStatus) SetInt_An1();
         }
-    } while (port.InBufferCount() >= frames::kReadingLength);
+    } while (port.InBufferCount() >= frames::kReadingLength && link::tickMayRead());
 }
 
 void MainFm::RECE_DATA_0() {
     Module1State& m = Module1;
     plat::MSComm& port = link::comm(*this);
-    const QByteArray tail = link::take(port, frames::kReadingTail);
+    link::PortSource in(port);
+    const QByteArray tail = frames::readTail(in, frames::kCmdReading);
+    if (!frames::tailEndsWell(frames::kCmdReading, tail)) return;
     m.silent_ticks = 0;
-    if (tail.size() < frames::kReadingTail || uint8_t(tail.back()) != frames::kEnd) return;
-    // Frame byte k is tail[k - 3].
-    auto byte = [&tail](int k) { return uint8_t(tail[k - 3]); };
+    // The whole frame again (byte 2 is never examined), so frame byte k is frame[k].
+    const QByteArray frame = QByteArray(1, char(frames::kStart)) +
+                             QByteArray(1, char(frames::kCmdReading)) + QByteArray(1, '\0') + tail;
+    auto byte = [&frame](int k) { return uint8_t(frame[k]); };
 
-    // The meter must record every second, or the rows and the meter's memory disagree.
-    if (m.rec_no > 1 && (byte(6) != 0x01 || byte(7) != 0x00)) {
-        mnstop_Click();
-        plat::Sleep(300);
-        mnrun_Click();
+    // The meter must record at the program's interval, or the rows and the meter's memory
+    // disagree. One restart sets it to 1 s again; a meter that keeps its own interval after
+    // that is followed instead of being restarted over and over.
+    const int meterInterval = bcdValue(byte(7)) * 60 + bcdValue(byte(6));
+    if (byte(6) == 0x01 && byte(7) == 0x00) {
+        g_restartedForInterval = false;
+        g_followingInterval = false;
+    } else if (m.rec_no > 1 && !(g_followingInterval && meterInterval * 1000 == m.rec_interval)) {
+        const int minutes = bcdValue(byte(7));
+        const int seconds = bcdValue(byte(6));
+        if (!g_restartedForInterval) {
+            g_restartedForInterval = true;
+            mnstop_Click();
+            plat::Sleep(300);
+            mnrun_Click();
+        } else if (minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59 &&
+                   minutes * 60 + seconds > 0) {
+            followMeterInterval(minutes, seconds);
+            g_followingInterval = true;
+        }
     }
 
     const frames::MeterConfig cfg = frames::decodeConfig(byte(3), byte(4), byte(5));
@@ -127,8 +185,7 @@ void MainFm::RECE_DATA_0() {
 
     const int channels = frames::channelsOf(m.ch_code);
     for (int n = 0; n < channels; ++n) {
-        const int at = 8 + 4 * n;
-        const auto text = frames::recordText(byte(at), byte(at + 1), byte(at + 2), byte(at + 3));
+        const auto text = frames::frameRecordText(frame, n);
         // A record with a digit that is no digit leaves the channel's last reading.
         if (!text) continue;
         m.raw_reading[size_t(n)] = *text;

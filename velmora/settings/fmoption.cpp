@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/inistore.h"
 #include "platform/vbfmt.h"
+#include "velmora/files/write_messages.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/readouts/frmb.h"
@@ -662,14 +663,19 @@ void fmOption::read_settings() {
     }
 }
 
-bool fmOption::save_settings() {
+bool fmOption::save_settings(plat::WriteError* error) {
     Module1.port_index = chosenPortIndex();
+    if (error) *error = {};
     // Every key is tried, so one that cannot be written does not cost the others.
     bool all = true;
-    for (const SettingKey* key : settingWriteOrder())
-        all = plat::SaveSetting(kSettingsApp, kSettingsSection, QLatin1String(key->writeName),
-                                storedText(*key)) &&
-              all;
+    for (const SettingKey* key : settingWriteOrder()) {
+        plat::WriteError failure;
+        if (plat::SaveSetting(kSettingsApp, kSettingsSection, QLatin1String(key->writeName),
+                              storedText(*key), &failure))
+            continue;
+        if (all && error) *error = failure;
+        all = false;
+    }
     return all;
 }
 
@@ -683,9 +689,11 @@ int16_t fmOption::chosenPortIndex() const {
 // ---- OK, Cancel ----
 
 void fmOption::Command1_Click() {
-    // A store that cannot be written is reported by the store; the settings stay in force
-    // for this run all the same.
-    save_settings();
+    // The settings stay in force for this run all the same; the user learns that they will
+    // be gone at the next start.
+    plat::WriteError failure;
+    if (!save_settings(&failure))
+        files::show_write_failure(failure, plat::SettingsFile(kSettingsApp));
     moni_set();
     applyReadoutForeColour();
     applyReadoutBackColour();

@@ -16,6 +16,10 @@
 #include <array>
 #include <cstdint>
 
+namespace plat {
+struct WriteError;
+}
+
 class QButtonGroup;
 
 namespace velmora {
@@ -142,8 +146,9 @@ public:
 
     // Reads every stored setting into its control (the load does this once).
     void read_settings();
-    // Stores every setting, as OK does first; false when a value could not be written.
-    bool save_settings();
+    // Stores every setting, as OK does first; false when a value could not be written, and
+    // *error then says why the first of them was not.
+    bool save_settings(plat::WriteError* error = nullptr);
     // The text OK stores for `key` from the control's present value.
     QString storedText(const SettingKey& key) const;
 

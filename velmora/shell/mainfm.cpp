@@ -7,6 +7,7 @@
 #include "platform/mscomm.h"
 #include "platform/paths.h"
 #include "platform/vbfile.h"
+#include "velmora/files/write_messages.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/link/link_guard.h"
 #include "velmora/readouts/fmmo.h"
@@ -544,8 +545,12 @@ void MainFm::Form_QueryUnload(int& cancel, int unloadMode) {
         return;
     }
     cancel = 0; // the exit is never refused
-    plat::SaveSetting(QStringLiteral("regtest"), QStringLiteral("Velmora"),
-                      QStringLiteral("Lang_English"), QString::number(Module1.lang_id));
+    // The exit goes on; the user learns that the language (a new one chosen just now) will
+    // not be the one of the next start.
+    plat::WriteError failure;
+    if (!plat::SaveSetting(kSettingsApp, kSettingsSection, QStringLiteral("Lang_English"),
+                           QString::number(Module1.lang_id), &failure))
+        files::show_write_failure(failure, plat::SettingsFile(kSettingsApp));
     // Help windows belong to the desktop's viewer here; there are none of ours to close.
     mnclose_Click();
     // Every child window gets its own close request with the program-unload reason.

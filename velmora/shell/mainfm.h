@@ -177,6 +177,8 @@ public:
     void Command2_Click(int index);
     // The recording interval of the boxes in milliseconds (halves to even), at least 1.
     int32_t rateIntervalMs() const;
+    // Takes the meter's own interval into the boxes and the running set without stopping it.
+    void followMeterInterval(int minutes, int seconds);
     // The 1000 ms acquisition tick, the frame reader and the reading-frame decoder.
     void Timer1_Timer();
     void mode0_read();

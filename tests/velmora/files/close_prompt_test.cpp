@@ -6,6 +6,7 @@
 #include "support/small_disk.h"
 
 #include <QFileInfo>
+#include <cerrno>
 
 using namespace velmora;
 
@@ -215,6 +216,21 @@ TEST_F(OpenWithoutLog, AFullLogHoldsNoPartOfTheSetAndSaysSo) {
     EXPECT_EQ(listed(), QStringList{"run"});
     EXPECT_EQ(tableRows().size(), 5) << "the file's rows are shown";
     EXPECT_EQ(readBytes(log), "") << "no half set that a click would load";
+}
+
+TEST_F(OpenWithoutLog, ALogThatCannotBeFlushedSaysSo) {
+    const QString file = savedSet();
+    chooseFile(file, 1);
+    dialogs.answer(plat::vbOK);
+    plat::setSyncErrorForTests(EIO);
+
+    main->mnOpen_Click();
+    plat::setSyncErrorForTests(0);
+
+    EXPECT_EQ(messages(), QStringList{kOpenNotLogged + "\nThis file could not be written:\n" +
+                                      root + "/data/mode2.log"});
+    EXPECT_EQ(listed(), QStringList{"run"});
+    EXPECT_FALSE(plat::FileIsOpen(Module1.log_file_no));
 }
 
 } // namespace

@@ -30,9 +30,13 @@ plat::FileDialogRequest dataRequest(plat::FileDialogRequest::Mode mode, const QS
 }
 
 // Closes whatever dialog is still up after a while, so that a step that did not work fails
-// the test instead of hanging it. It lives as long as the test.
+// the test instead of hanging it. It lives as long as the test, and so do the pollers it owns:
+// none of them can fire into a later test with references to this one's locals. The limit is
+// generous, since a loaded machine (or a sanitizer build) takes seconds to show the dialog.
 class Watchdog {
 public:
+    QObject* owner() { return &m_owner; }
+
     Watchdog() {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [] {
@@ -47,16 +51,17 @@ public:
                 }
             }
         });
-        m_timer.start(5000);
+        m_timer.start(60000);
     }
 
 private:
+    QObject m_owner;
     QTimer m_timer;
 };
 
 // Runs `act` on the file dialog once it is up (polling, since exec() blocks the caller).
-void whenDialogShows(const std::function<void(QFileDialog&)>& act) {
-    auto* timer = new QTimer;
+void whenDialogShows(Watchdog& dog, const std::function<void(QFileDialog&)>& act) {
+    auto* timer = new QTimer(dog.owner());
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -94,7 +99,7 @@ TEST(FileDialog, SaveShowsTheTypesAndAddsTheChosenTypesExtension) {
     r.defaultName = "Oven_001";
     QStringList filters, comboTexts;
     QString typed, title;
-    whenDialogShows([&](QFileDialog& dlg) {
+    whenDialogShows(dog, [&](QFileDialog& dlg) {
         title = dlg.windowTitle();
         filters = dlg.nameFilters();
         auto* combo = dlg.findChild<QComboBox*>("fileTypeCombo");
@@ -122,7 +127,7 @@ TEST(FileDialog, ANameWithItsOwnExtensionKeepsIt) {
     Watchdog dog;
     const QString folder = testing_support::freshDir("filedialog");
     plat::QtDialogs qt;
-    whenDialogShows([](QFileDialog& dlg) {
+    whenDialogShows(dog, [](QFileDialog& dlg) {
         typeName(dlg, "data.xls");
         static_cast<QDialog&>(dlg).accept();
     });
@@ -140,14 +145,20 @@ TEST(FileDialog, ReplacingAnExistingFileIsAskedFirst) {
     f.close();
     plat::QtDialogs qt;
     bool asked = false;
-    whenDialogShows([&asked](QFileDialog& dlg) {
-        QTimer::singleShot(50, [&asked] {
+    whenDialogShows(dog, [&asked, &dog](QFileDialog& dlg) {
+        // The question comes up inside accept(); answer it once it shows.
+        auto* poll = new QTimer(dog.owner());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [&asked, poll] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    poll->stop();
                     asked = true;
                     box->button(QMessageBox::Yes)->click();
+                    return;
                 }
         });
+        poll->start();
         typeName(dlg, "old");
         static_cast<QDialog&>(dlg).accept();
     });
@@ -164,7 +175,7 @@ TEST(FileDialog, OpenReportsTheTypeAndCancelGivesNothing) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     plat::QtDialogs qt;
-    whenDialogShows([](QFileDialog& dlg) {
+    whenDialogShows(dog, [](QFileDialog& dlg) {
         EXPECT_EQ(dlg.acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(dlg.fileMode(), QFileDialog::ExistingFile);
         chooseType(dlg, 1);
@@ -176,7 +187,7 @@ TEST(FileDialog, OpenReportsTheTypeAndCancelGivesNothing) {
     EXPECT_EQ(a->filterIndex, 2);
     EXPECT_EQ(a->path, folder + "/sheet.xls");
 
-    whenDialogShows([](QFileDialog& dlg) { dlg.reject(); });
+    whenDialogShows(dog, [](QFileDialog& dlg) { dlg.reject(); });
     EXPECT_FALSE(qt.chooseFile(dataRequest(plat::FileDialogRequest::Open, folder)).has_value());
 }
 

@@ -18,6 +18,8 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <functional>
+#include <memory>
 
 using namespace velmora;
 
@@ -199,6 +201,33 @@ TEST_F(RunStop, NoMeterStopsWithTheSearchMessageOnly) {
     EXPECT_EQ(dialogs.shown[0].text, "No meter found.");
     EXPECT_TRUE(main->mnstop->Checked());
     EXPECT_FALSE(main->Timer1->Enabled());
+}
+
+// A meter that keeps its own interval: the first time the run starts afresh (to set the meter
+// to 1 s again); when the meter still keeps its interval, the program follows it and records on.
+TEST_F(RunStop, AMeterKeepingItsIntervalIsFollowedAfterOneRestart) {
+    meter.setMeterInterval(0, 2);
+    meter.setIgnoreConfigInterval(true);
+    main->Timer1->setInterval(60000); // the test ticks by hand
+    main->mnrun_Click();
+    ASSERT_EQ(Module1.linked, kTrue);
+    QElapsedTimer t;
+    t.start();
+    // Set 1 gets its first row, then restarts; set 2 follows the meter and goes on.
+    while (t.elapsed() < 8000 && !(forms::FmGrid->List1->ListCount() == 4 && recordedRows() >= 2)) {
+        QThread::msleep(20);
+        main->Timer1_Timer();
+        ASSERT_TRUE(main->mnrun->Checked());
+    }
+    EXPECT_EQ(forms::FmGrid->List1->ListCount(), 4) << "one restart, one new set";
+    ASSERT_GE(recordedRows(), 2);
+    EXPECT_EQ(cell(2, 0), "0002");
+    EXPECT_EQ(main->Text1[0]->Text(), "0");
+    EXPECT_EQ(main->Text1[1]->Text(), "2");
+    EXPECT_EQ(Module1.rec_interval, 2000);
+    EXPECT_EQ(QTime::fromString(cell(2, 2), "HH:mm:ss"),
+              QTime::fromString(cell(1, 2), "HH:mm:ss").addSecs(2));
+    EXPECT_TRUE(dialogs.shown.empty()); // no "rate changed" either
 }
 
 // ---- the real-time log ----
@@ -441,6 +470,105 @@ TEST_F(Tick, AFullDiskStopsTheRunAndEveryRowShownIsKeptAndCanBeSaved) {
     for (int r = 1; r <= shown.size(); ++r)
         EXPECT_EQ(bytes.count(QStringLiteral("\"%1  \"").arg(r, 4, 10, QChar('0')).toUtf8()), 1);
     EXPECT_FALSE(QFileInfo::exists(log));
+}
+
+// The tick reads through the same frame reader as the link set-up: what ends the silence and
+// what is answered, frame by frame on the port.
+TEST_F(Tick, FramesOnThePortEndTheSilenceOnlyWhenWellEnded) {
+    const struct {
+        const char* what;
+        const char* bytes;
+        bool heard;
+        bool answered;
+    } cases[] = {
+        {"reading frame after stray bytes", nullptr, true, false},
+        {"status reply", "AA B2 01 00 00 36 01 00 AB", true, true},
+        {"status reply with a bad end", "AA B2 01 00 00 36 01 00 5A", false, false},
+        {"acknowledge frame", "AA BB 01 00 00", true, false},
+        {"unknown command", "AA C7 01 00 00", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Module1.silent_ticks = 2;
+        const int sentBefore = peer.received().size();
+        meterSays(c.bytes ? hexBytes(c.bytes) : hexBytes("12 34") + frame25());
+        tickAfter(1000);
+        EXPECT_EQ(Module1.silent_ticks, c.heard ? 1 : 3);
+        const QByteArray sent = peer.received(sentBefore + (c.answered ? 5 : 0), 100);
+        EXPECT_EQ(sent.mid(sentBefore).count(frames::answerFrame()), c.answered ? 1 : 0);
+    }
+    EXPECT_EQ(Module1.raw_reading[0], "25.5");
+}
+
+// Garbage and badly ended frames are no sign of the meter: the silence goes on to the request
+// frames and the question, as if nothing had come.
+TEST_F(Tick, OnlyAWellEndedFrameEndsTheSilence) {
+    QByteArray badEnd = frame25();
+    badEnd.back() = char(0x5A);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {{"garbage", hexBytes("12 34 56 78 9A BC DE F0")}, {"bad end byte", badEnd}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Module1.silent_ticks = 0;
+        dialogs.shown.clear();
+        main->mnrun->setChecked(true);
+        main->mnstop->setChecked(false);
+        ASSERT_EQ(main->MSComm1->setPortOpen(true), plat::OpenResult::Ok); // No closed it
+        const int sentBefore = peer.received().size();
+        dialogs.answer(plat::vbNo);
+        int ticks = 0;
+        while (dialogs.shown.empty() && ticks < 40) {
+            meterSays(c.bytes);
+            tickAfter(1000);
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, 26);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, "The meter is silent. Go on?");
+        const QByteArray sent = peer.received(sentBefore + 5).mid(sentBefore);
+        EXPECT_GE(sent.count(frames::requestFrame()), 20);
+        EXPECT_EQ(recordedRows(), 0);
+        Module1.rec_no = 1; // the next case starts from a running set again
+    }
+}
+
+// A meter that sends reading frames back to back, one every 26 ms: each tick reads what waited
+// when it began and records the one slot then due, with the newest reading.
+TEST_F(Tick, AFloodOfFramesStillGivesOneRowPerSlot) {
+    // Frames go out on the fake clock, each waited for until the port has it.
+    struct Flood {
+        metersim::MeterSim shaper; // builds the frames; never started
+        int sent = 0;
+        bool on = true;
+    };
+    auto flood = std::make_shared<Flood>();
+    std::function<void()> send;
+    send = [this, flood, &send] {
+        if (!flood->on) return;
+        flood->shaper.setReading(0, metersim::Reading::value(flood->sent++ % 1000));
+        meterSays(flood->shaper.currentReadingFrame());
+        clock.at(clock.ticks() + 26, send);
+    };
+    const uint32_t begin = clock.ticks();
+    clock.at(begin + 26, send);
+
+    QStringList readings;
+    for (int tick = 1; tick <= 10; ++tick) {
+        const int rowsBefore = recordedRows();
+        clock.advance(int(begin + uint32_t(tick) * 1000 - clock.ticks()));
+        main->Timer1_Timer();
+        EXPECT_EQ(recordedRows(), rowsBefore + 1) << "tick " << tick;
+        EXPECT_LT(clock.ticks() - (begin + uint32_t(tick) * 1000), 1000u) << "tick " << tick;
+        readings << cell(recordedRows(), 3);
+    }
+    readings.removeDuplicates();
+    EXPECT_EQ(readings.size(), 10) << readings.join(' ').toStdString();
+    EXPECT_EQ(cell(10, 0), "0010");
+    EXPECT_EQ(QTime::fromString(cell(10, 2), "HH:mm:ss"),
+              QTime::fromString(cell(1, 2), "HH:mm:ss").addSecs(9));
+    flood->on = false;
 }
 
 } // namespace

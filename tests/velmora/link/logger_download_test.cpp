@@ -6,6 +6,7 @@
 #include "platform/mscomm.h"
 #include "platform/vbfile.h"
 #include "pty_peer.h"
+#include "support/small_disk.h"
 #include "support/velmora_fixture.h"
 #include "tools/metersim/metersim.h"
 #include "velmora/graph/frmgraph.h"
@@ -21,8 +22,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 
 using namespace velmora;
 
@@ -30,7 +33,8 @@ namespace {
 
 const char* kTexts = "1400;No meter found.;\r\n1413;Download incomplete.;\r\n"
                      "1414;Download complete.;\r\n1053;Data Logger Tabular;\r\n"
-                     "1057;Data Logger Graph;\r\n1401;No data in this set.;\r\n";
+                     "1057;Data Logger Graph;\r\n1401;No data in this set.;\r\n"
+                     "1429;Disk full:;\r\n1432;Cannot write:;\r\n";
 
 const QByteArray kEnd(12, char(0xAB));
 
@@ -474,18 +478,38 @@ TEST_F(LoggerDownload, ExitDuringTheDownload) {
     EXPECT_TRUE(plat::terminationRequested());
 }
 
-// A log that cannot be written loses its lines; the download goes on and lists the sets.
-TEST_F(LoggerDownload, UnwritableLogDoesNotStopTheDownload) {
-    ASSERT_TRUE(QDir().mkpath(sets::mode_log_path(kModeLogger))); // a folder in the way
+// The memory is read only once, so a log that cannot be opened ends the download at once and
+// says why: no set is listed that could not be loaded again.
+TEST_F(LoggerDownload, UnwritableLogEndsTheDownloadAtOnce) {
+    const QString log = sets::mode_log_path(kModeLogger);
+    ASSERT_TRUE(QDir().mkpath(log)); // a folder in the way
     answerRequest(char(0xAA) + header() + readings(3) + header() + kEnd);
     boxes.answer(plat::vbOK);
     main->mnDataLoin_Click();
-    expectMessages({"Download complete."});
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "Download incomplete.\nThis name is not a regular file (it is a device, a folder "
+              "or a link to one), so nothing was written to it:\n" +
+                  log);
+    EXPECT_EQ(boxes.shown[0].style, plat::vbOKOnly | plat::vbExclamation);
     expectEnded();
-    EXPECT_EQ(listItems(),
-              (QStringList{"***", "001_20240607_153012", "***", "002_20240607_153012"}));
-    EXPECT_EQ(Module1.logger_rec_count[1], 3);
-    EXPECT_EQ(grid->MSFlexGrid1->Rows(), 2); // nothing to load the set from
+    EXPECT_TRUE(listItems().isEmpty());
+    EXPECT_EQ(grid->List1->ListIndex(), -1);
+    EXPECT_EQ(grid->MSFlexGrid1->Rows(), 2);
+    EXPECT_TRUE(QFileInfo(log).isDir());
+}
+
+// Lines that were written but cannot be flushed to the disk at the end: not a complete download.
+TEST_F(LoggerDownload, LogThatCannotBeFlushedIsNoCompleteDownload) {
+    answerRequest(char(0xAA) + header() + readings(3) + kEnd);
+    plat::setSyncErrorForTests(EIO);
+    boxes.answer(plat::vbOK);
+    main->mnDataLoin_Click();
+    plat::setSyncErrorForTests(0);
+    expectMessages({"Download incomplete.\nCannot write:\n" + sets::mode_log_path(kModeLogger)});
+    expectEnded();
+    EXPECT_EQ(listItems(), (QStringList{"***", "001_20240607_153012"}));
+    EXPECT_EQ(grid->List1->ListIndex(), -1) << "nothing is selected as after a full download";
 }
 
 // A thousand sets: set 1000 gets a four-digit number, and still loads.
@@ -507,6 +531,63 @@ TEST_F(LoggerDownload, TheThousandthSet) {
 }
 
 // ---- against the simulated meter, in real time ----
+
+// The disk fills up in the middle of the first set: the download stops there and says so; the
+// set stays listed with every reading that reached the log whole, and loads from it.
+TEST_F(LoggerDownload, FullDiskEndsTheDownloadFromTheSimulatedMeter) {
+    plat::setClock(nullptr);
+    testing_support::SmallDisk disk("logger", 16);
+    plat::Paths::setDataDir("velmora", disk.path());
+    // Without a real small disk, the writers' pretend one takes about as much.
+    struct Pretend {
+        explicit Pretend(bool on)
+            : on(on) {
+            if (on) plat::setSafeFileSpaceForTests(16 * 1024);
+        }
+        ~Pretend() {
+            if (on) plat::setSafeFileSpaceForTests(-1);
+        }
+        bool on;
+    } pretend(!disk.mounted());
+
+    metersim::MeterSim meter;
+    using metersim::Reading;
+    metersim::LoggerSet a;
+    a.types = {metersim::TypeK, metersim::TypeK, metersim::TypeK, metersim::TypeK};
+    a.status = metersim::statusByte(2, false, 6);
+    a.start = QDateTime(QDate(2023, 2, 28), QTime(23, 59, 45));
+    for (int i = 0; i < 600; ++i)
+        a.records.append({Reading::value(20 + i / 10.0), Reading::value(20), {}, {}});
+    metersim::LoggerSet b = a;
+    b.start = QDateTime(QDate(2023, 3, 1), QTime(8, 0, 0));
+    meter.setLoggerSets({a, b});
+    ASSERT_TRUE(meter.start());
+    qputenv("METER_PORTS", meter.devicePath().toLocal8Bit());
+
+    boxes.answer(plat::vbOK);
+    main->mnDataLoin_Click();
+    const QString log = disk.file("mode1.log");
+    expectMessages({"Download incomplete.\nDisk full:\n" + log});
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].style, plat::vbOKOnly | plat::vbExclamation);
+    expectEnded();
+    EXPECT_EQ(listItems(), (QStringList{"***", "001_20230228_235945"}));
+    EXPECT_EQ(grid->List1->ListIndex(), -1);
+
+    // What the log holds is the start of the stream, in whole lines.
+    const QStringList lines = logLines();
+    const QStringList all =
+        logger::logLines(logger::parseDump(char(0xAA) + metersim::loggerMemory({a, b})));
+    ASSERT_GE(lines.size(), 2);
+    ASSERT_LT(lines.size(), 601);
+    EXPECT_EQ(lines, all.mid(0, lines.size()));
+    EXPECT_EQ(Module1.logger_rec_count[1], lines.size() - 1);
+
+    // The set loads with every reading that was logged.
+    grid->List1->setListIndex(1);
+    EXPECT_EQ(grid->MSFlexGrid1->Rows(), int(lines.size()) - 1 + 2);
+    EXPECT_EQ(grid->MSFlexGrid1->TextMatrix(1, 3), "20.0");
+}
 
 TEST_F(LoggerDownload, WholeDownloadFromTheSimulatedMeter) {
     plat::setClock(nullptr);

@@ -340,14 +340,22 @@ TEST_F(Store, CancelAndTheCloseBoxStoreNothing) {
 
 namespace {
 
-TEST_F(Store, StoreThatCannotBeWrittenLeavesTheSettingsInForce) {
+TEST_F(Store, StoreThatCannotBeWrittenLeavesTheSettingsInForceAndSaysSo) {
     start();
     // A folder where the file should be: nothing can be read from or written to it.
     QDir().mkpath(root + "/config/regtest.ini");
     options->Check1->setValue(0);
     EXPECT_FALSE(options->save_settings());
     options->Show();
+    dialogs.answer(plat::vbOK);
     options->Command1_Click();
+    // One message for all the keys, naming the file.
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
+              "This name is not a regular file (it is a device, a folder or a link to one), so "
+              "nothing was written to it:\n" +
+                  root + "/config/regtest.ini");
+    EXPECT_EQ(dialogs.shown[0].style, plat::vbOKOnly | plat::vbExclamation);
     EXPECT_FALSE(options->Visible());
     EXPECT_EQ(options->Check1->Value(), 0);
 }
