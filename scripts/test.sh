@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test headless.
+# Installs what is missing, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs every test headless under them. The tests have their own build folder, build-tests/;
+# the run command keeps its plain build in build/, so neither rebuilds the other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-ninja -C build
+cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DVELMORA_SANITIZE=ON >/dev/null
+ninja -C build-tests
 export QT_QPA_PLATFORM=offscreen
+# The first fault or leak fails the test with its report. The programs the tests start (the
+# simulated meters, the spreadsheet reader's process) inherit these settings.
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 set +e
-ctest --test-dir build --output-on-failure -j "$(nproc)" >build/ctest.log 2>&1
+ctest --test-dir build-tests --output-on-failure -j "$(nproc)" >build-tests/ctest.log 2>&1
 rc=$?
 set -e
-cat build/ctest.log
+cat build-tests/ctest.log
 # ctest's summary is not the last line when tests fail; repeat it.
-grep -E '^[0-9]+% tests passed' build/ctest.log | tail -n 1
+grep -E '^[0-9]+% tests passed' build-tests/ctest.log | tail -n 1
 exit $rc
