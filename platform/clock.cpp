@@ -49,6 +49,17 @@ void SystemClock::idle(int ms) {
 
 // ---- FakeClock ----
 
+namespace {
+// What other threads see of the current clock: its ticks when it is a fake one.
+std::atomic<const FakeClock*> g_mirrored{nullptr};
+std::atomic<uint32_t> g_mirror{0};
+} // namespace
+
+void FakeClock::setTicks(uint32_t t) {
+    ticks_ = t;
+    if (g_mirrored.load() == this) g_mirror = ticks_;
+}
+
 FakeClock::FakeClock(uint32_t startTicks, QDateTime startNow)
     : ticks_(startTicks)
     , now_(std::move(startNow)) {}
@@ -65,6 +76,7 @@ void FakeClock::at(uint32_t tick, std::function<void()> action) {
 void FakeClock::move(uint64_t ms) {
     if (ms == 0) return;
     ticks_ += static_cast<uint32_t>(ms);
+    if (g_mirrored.load() == this) g_mirror = ticks_;
     now_ = now_.addMSecs(static_cast<qint64>(ms));
     elapsed_ += ms;
 }
@@ -124,6 +136,15 @@ Clock& clock() {
 
 void setClock(Clock* c) {
     g_clock = c;
+    const auto* fake = dynamic_cast<const FakeClock*>(c);
+    if (fake) g_mirror = const_cast<FakeClock*>(fake)->ticks();
+    g_mirrored = fake;
+}
+
+uint32_t tickCountAnyThread() {
+    // Only the pointer's value is compared, never followed: the clock may be gone already.
+    if (g_mirrored.load()) return g_mirror.load();
+    return SystemClock().ticks();
 }
 
 uint32_t GetTickCount() {
@@ -168,11 +189,11 @@ WaitResult waitMs(int ms, const bool* cancel) {
 
 ScopedClock::ScopedClock(Clock& c)
     : previous_(g_clock) {
-    g_clock = &c;
+    setClock(&c);
 }
 
 ScopedClock::~ScopedClock() {
-    g_clock = previous_;
+    setClock(previous_);
 }
 
 } // namespace plat

@@ -53,7 +53,7 @@ public:
     // the clock itself; time never moves backwards.
     void advance(int ms);
     // Jumps the tick counter without moving now() and without releasing anything.
-    void setTicks(uint32_t t) { ticks_ = t; }
+    void setTicks(uint32_t t);
     void setNow(const QDateTime& t) { now_ = t; }
     // Runs action when the clock reaches tick. The tick is read relative to the current one
     // with modulo-2^32 arithmetic: up to 2^31 - 1 ms ahead is the future (also across the
@@ -87,6 +87,10 @@ Clock& clock();
 void setClock(Clock* c);
 
 uint32_t GetTickCount();
+// The tick count for threads other than the windows' (a serial port's reader stamping what
+// arrives): the system counter, or the fake clock's ticks while a FakeClock is the current one.
+// Safe on any thread, also while the current clock is being swapped.
+uint32_t tickCountAnyThread();
 // (GetTickCount() - start) modulo 2^32.
 uint32_t ticksSince(uint32_t start);
 void Sleep(int ms);

@@ -57,6 +57,11 @@ QByteArray MSComm::Input() {
     return port_.read(InputLen > 0 ? static_cast<std::size_t>(InputLen) : 0);
 }
 
+std::optional<uint32_t> MSComm::InputArrivalTick() const {
+    if (!port_.isOpen()) return std::nullopt;
+    return port_.nextByteArrival();
+}
+
 void MSComm::Output(const QByteArray& bytes) {
     port_.write(bytes);
 }

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 namespace plat {
 
@@ -32,6 +34,9 @@ public:
     // Takes up to InputLen waiting bytes (fewer if fewer wait, all for InputLen 0); empty while
     // the port is not open.
     QByteArray Input();
+    // The tick count at which the next byte Input() would take arrived; none when nothing
+    // waits or the port is not open.
+    std::optional<uint32_t> InputArrivalTick() const;
     void Output(const QByteArray& bytes); // one write; a silent no-op on a closed port
     SerialPort& port() { return port_; }
 

@@ -1,5 +1,7 @@
 #include "platform/serialport.h"
 
+#include "platform/clock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QObject>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -129,6 +132,14 @@ struct SerialPort::Shared {
     std::size_t capacity = kDefaultCapacity;
     std::size_t dropped = 0;
     uint64_t discards = 0; // tells the reader that an empty read came from a discard
+    // When each stored chunk arrived: the stream offset just past its last byte, and the time.
+    // Offsets count every byte ever stored, so reads and discards only move `taken` on.
+    struct Stamp {
+        uint64_t end;
+        uint32_t at; // tick count
+    };
+    std::deque<Stamp> stamps;
+    uint64_t taken = 0; // stream offset of buf[head]
 
     std::mutex notifyMutex;
     bool attached = false; // the reader looks only at this, never at the receiver
@@ -141,8 +152,16 @@ struct SerialPort::Shared {
 
     std::size_t size() const { return static_cast<std::size_t>(buf.size() - head); }
     void clear() {
+        taken += size();
         buf.clear();
         head = 0;
+        stamps.clear();
+    }
+    void consume(std::size_t n) {
+        head += static_cast<qsizetype>(n);
+        taken += n;
+        while (!stamps.empty() && stamps.front().end <= taken)
+            stamps.pop_front();
     }
     void store(const char* data, std::size_t n) {
         const std::size_t have = size();
@@ -154,6 +173,7 @@ struct SerialPort::Shared {
         }
         buf.append(data, static_cast<qsizetype>(take));
         dropped += n - take;
+        if (take > 0) stamps.push_back({taken + size(), tickCountAnyThread()});
     }
 };
 
@@ -299,6 +319,15 @@ void SerialPort::setBufferCapacity(std::size_t bytes) {
     if (have > bytes) {
         shared_->buf.truncate(shared_->head + static_cast<qsizetype>(bytes));
         shared_->dropped += have - bytes;
+        const uint64_t end = shared_->taken + bytes;
+        while (!shared_->stamps.empty() && shared_->stamps.back().end > end) {
+            const auto at = shared_->stamps.back().at;
+            shared_->stamps.pop_back();
+            // The chunk that now holds the last kept byte keeps its time.
+            if (shared_->stamps.empty() || shared_->stamps.back().end < end)
+                shared_->stamps.push_back({end, at});
+        }
+        if (bytes == 0) shared_->stamps.clear();
     }
 }
 
@@ -317,9 +346,15 @@ QByteArray SerialPort::read(std::size_t max) {
     const std::size_t have = shared_->size();
     const std::size_t n = (max == 0 || max > have) ? have : max;
     QByteArray out = shared_->buf.mid(shared_->head, static_cast<qsizetype>(n));
-    shared_->head += static_cast<qsizetype>(n);
+    shared_->consume(n);
     if (shared_->head == shared_->buf.size()) shared_->clear();
     return out;
+}
+
+std::optional<uint32_t> SerialPort::nextByteArrival() const {
+    std::lock_guard lock(shared_->bufMutex);
+    if (shared_->size() == 0 || shared_->stamps.empty()) return std::nullopt;
+    return shared_->stamps.front().at;
 }
 
 void SerialPort::discardInput() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,7 +48,10 @@ public:
     std::size_t bufferCapacity() const;
     std::size_t waiting() const;      // bytes buffered now
     QByteArray read(std::size_t max); // up to max buffered bytes (0 = all), never blocks
-    void discardInput();              // drops buffered bytes and what the driver holds
+    // The tick count (tickCountAnyThread) at which the next byte read() would return arrived;
+    // none when nothing waits. Lets a reader that fell behind tell old bytes from new.
+    std::optional<uint32_t> nextByteArrival() const;
+    void discardInput(); // drops buffered bytes and what the driver holds
     // All bytes or false: false (and nothing happens) on a closed port; false when the device
     // takes no more within the write timeout (what went out before stays sent).
     bool write(const QByteArray& bytes);

@@ -203,3 +203,33 @@ TEST_F(ReplugTest, PullDuringASetupCommandEndsItWithAMessage) {
     EXPECT_FALSE(frm->DataLoggerWindow);
     EXPECT_TRUE(workingCopy().isEmpty());
 }
+
+// Three replugs spread over a run on the real clock, as the adapter would be pulled by hand:
+// after each replug the link polls the new meter and is up again within seconds.
+// REPLUG_RUN_SECONDS sets the run's length (default 24).
+TEST_F(ReplugTest, ThreeReplugsOnTheRealClockPollAgainEachTime) {
+    const int seconds = qEnvironmentVariableIsSet("REPLUG_RUN_SECONDS")
+                            ? qEnvironmentVariableIntValue("REPLUG_RUN_SECONDS")
+                            : 24;
+    startProgram(false);
+    ASSERT_TRUE(frm->Connected);
+    QElapsedTimer run;
+    run.start();
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        waitUntil([] { return false; }, int(qint64(seconds) * 1000 * cycle / 4 - run.elapsed()));
+        pull();
+        ASSERT_TRUE(waitUntil([&] { return !frm->Connected; }, 20000));
+        plug();
+        QElapsedTimer sincePlug;
+        sincePlug.start();
+        ASSERT_TRUE(waitUntil(
+            [&] { return frm->Connected && std::abs(frm->LiveReadings[0] - reading) < 0.05; },
+            20000));
+        std::printf("replug %d: polling again %lld ms after the replug\n", cycle,
+                    static_cast<long long>(sincePlug.elapsed()));
+        RecordProperty(("polling_ms_" + std::to_string(cycle)).c_str(), int(sincePlug.elapsed()));
+    }
+    waitUntil([] { return false; }, int(qint64(seconds) * 1000 - run.elapsed()));
+    EXPECT_TRUE(frm->Connected);
+}

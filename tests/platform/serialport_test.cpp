@@ -1,3 +1,4 @@
+#include "platform/clock.h"
 #include "platform/mscomm.h"
 #include "platform/serialport.h"
 
@@ -182,6 +183,40 @@ TEST_F(SerialPortTest, BytesBeyondTheCapacityAreDroppedAndCounted) {
     // A new open starts counting again.
     openPort();
     EXPECT_EQ(port.droppedBytes(), 0u);
+}
+
+// Each byte keeps the tick count of its chunk's arrival, through reads, a shrunk capacity and
+// discards, so a reader that fell behind can tell old bytes from new.
+TEST_F(SerialPortTest, EveryWaitingByteKnowsWhenItArrived) {
+    plat::FakeClock clock(1000);
+    plat::ScopedClock scoped(clock);
+    openPort();
+    EXPECT_EQ(port.nextByteArrival(), std::nullopt);
+    pty.send("abc");
+    ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 3; }));
+    clock.advance(500);
+    pty.send("defg");
+    ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 7; }));
+    clock.advance(500);
+
+    EXPECT_EQ(port.nextByteArrival(), 1000u);
+    EXPECT_EQ(port.read(2), "ab");
+    EXPECT_EQ(port.nextByteArrival(), 1000u); // "c" came with "ab"
+    EXPECT_EQ(port.read(1), "c");
+    EXPECT_EQ(port.nextByteArrival(), 1500u);
+    port.setBufferCapacity(2); // keeps "de" and their time
+    EXPECT_EQ(port.nextByteArrival(), 1500u);
+    EXPECT_EQ(port.read(0), "de");
+    EXPECT_EQ(port.nextByteArrival(), std::nullopt);
+
+    port.setBufferCapacity(100);
+    pty.send("hi");
+    ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 2; }));
+    port.discardInput();
+    EXPECT_EQ(port.nextByteArrival(), std::nullopt);
+    pty.send("jk");
+    ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 2; }));
+    EXPECT_EQ(port.nextByteArrival(), 2000u);
 }
 
 TEST_F(SerialPortTest, DiscardDropsWhatWaitsAndLaterBytesArrive) {

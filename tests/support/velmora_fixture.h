@@ -14,7 +14,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+
+// Scripted answers that also let a test act while a box is up, as a user would: replug the
+// adapter, choose Exit, look at what is on disk before answering.
+class ActingDialogs : public plat::ScriptedDialogs {
+public:
+    int message(const plat::MessageRequest& r) override {
+        if (whileUp) whileUp(r.text);
+        return plat::ScriptedDialogs::message(r);
+    }
+    std::function<void(const QString& text)> whileUp;
+};
 
 class VelmoraTest : public ::testing::Test {
 protected:
@@ -52,6 +64,6 @@ protected:
     }
 
     QString root;
-    plat::ScriptedDialogs dialogs;
+    ActingDialogs dialogs;
     plat::FakeClock clock;
 };

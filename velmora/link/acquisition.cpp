@@ -194,6 +194,8 @@ void MainFm::mnrun_Click() {
         }
         Module1.rec_interval = rateIntervalMs();
         Module1.rec_no = 1;
+        Module1.interval_restarted = false;
+        Module1.interval_followed = false;
         Module1.silent_ticks = 0;
         Module1.type_mismatch = 0;
         Timer1->setEnabled(true);

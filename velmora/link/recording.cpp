@@ -165,6 +165,12 @@ void stopForLog(MainFm& main) {
     plat::MsgBox(Module1.msg_text, plat::vbOKOnly | plat::vbExclamation, kAppTitle);
 }
 
+// Milliseconds from the last slot to `ticks`, negative when `ticks` lies before it (a frame
+// that arrived before the slot was written is judged by its arrival).
+int64_t sinceSlot(uint32_t ticks) {
+    return int32_t(ticks - uint32_t(Module1.slot_tick));
+}
+
 } // namespace
 
 void MainFm::REC_mode0() {
@@ -174,7 +180,7 @@ void MainFm::REC_mode0() {
         if (m.rec_no < 1) return;
         const uint32_t now = recording::slotClock();
         const uint32_t interval = uint32_t(std::max<int32_t>(m.rec_interval, 1));
-        const bool due = now - uint32_t(m.slot_tick) >= interval || m.rec_no == 1;
+        const bool due = sinceSlot(now) >= int64_t(interval) || m.rec_no == 1;
         if (!due) return;
         if (m.rec_no == 1) {
             bool anyReading = false;
@@ -208,7 +214,7 @@ void MainFm::REC_mode0() {
             m.wait_ms(300);
             mnrun_Click();
         }
-        if (m.rec_no < 1 || recording::slotClock() - uint32_t(m.slot_tick) < interval) return;
+        if (m.rec_no < 1 || sinceSlot(recording::slotClock()) < int64_t(interval)) return;
     }
 }
 

@@ -25,11 +25,6 @@ constexpr int16_t kRequestAfterSilentTicks = 3;
 constexpr int16_t kAskAfterSilentTicks = 26;
 constexpr int16_t kTakeMeterTypesAfter = 3;
 
-// A run was restarted because the meter reported another interval; cleared by a frame at 1 s.
-bool g_restartedForInterval = false;
-// The rate boxes hold the interval the meter keeps to.
-bool g_followingInterval = false;
-
 // A byte whose hexadecimal digits are the decimal digits of a number (0x30 -> 30); -1 when a
 // digit is above 9.
 int bcdValue(uint8_t b) {
@@ -136,6 +131,7 @@ void MainFm::RECE_DATA_0() {
     Module1State& m = Module1;
     plat::MSComm& port = link::comm(*this);
     link::PortSource in(port);
+    const std::optional<uint32_t> arrived = port.InputArrivalTick();
     const QByteArray tail = frames::readTail(in, frames::kCmdReading);
     if (!frames::tailEndsWell(frames::kCmdReading, tail)) return;
     m.silent_ticks = 0;
@@ -149,21 +145,34 @@ void MainFm::RECE_DATA_0() {
     // that is followed instead of being restarted over and over.
     const int meterInterval = bcdValue(byte(7)) * 60 + bcdValue(byte(6));
     if (byte(6) == 0x01 && byte(7) == 0x00) {
-        g_restartedForInterval = false;
-        g_followingInterval = false;
-    } else if (m.rec_no > 1 && !(g_followingInterval && meterInterval * 1000 == m.rec_interval)) {
+        m.interval_restarted = false;
+        m.interval_followed = false;
+    } else if (m.rec_no > 1 && !(m.interval_followed && meterInterval * 1000 == m.rec_interval)) {
         const int minutes = bcdValue(byte(7));
         const int seconds = bcdValue(byte(6));
-        if (!g_restartedForInterval) {
-            g_restartedForInterval = true;
+        if (!m.interval_restarted) {
             mnstop_Click();
             plat::Sleep(300);
             mnrun_Click();
+            // After Run, which starts every run of the user's with a restart still to spend.
+            m.interval_restarted = true;
         } else if (minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59 &&
                    minutes * 60 + seconds > 0) {
             followMeterInterval(minutes, seconds);
-            g_followingInterval = true;
+            m.interval_followed = true;
         }
+    }
+
+    // A tick that fell behind finds several frames waiting: a slot that fell due before this
+    // frame came is written now, with the reading that was current then (and at the interval
+    // just followed, if this frame made the program follow the meter's).
+    if (arrived && m.rec_no > 1) {
+        const int32_t before = m.rec_no;
+        const uint32_t tickStart = recording::slotClock();
+        const recording::DueAt dueAt(int32_t(*arrived - tickStart) < 0 ? *arrived : tickStart);
+        REC_mode0();
+        // The run stopped (a log that failed) or a full set started a new one.
+        if (m.rec_no < before) return;
     }
 
     const frames::MeterConfig cfg = frames::decodeConfig(byte(3), byte(4), byte(5));

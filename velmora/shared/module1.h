@@ -53,6 +53,11 @@ struct Module1State {
     int32_t rec_interval = 0;
     int32_t slot_tick = 0;
     int16_t clock_first_row = 0;
+    // The run was restarted once because the meter reported another interval; a meter that
+    // still does is then followed (interval_followed) instead of being restarted again. Both
+    // belong to one run that the user started.
+    bool interval_restarted = false;
+    bool interval_followed = false;
     QString set_name;
     int16_t log_file_no = 0;
     std::array<int32_t, 501> logger_rec_count{};

@@ -12,32 +12,10 @@ using namespace velmora;
 
 namespace {
 
-// Passes every box on to the scripted answers and lets the test act while a box is up.
-class WatchedDialogs : public plat::Dialogs {
-public:
-    explicit WatchedDialogs(plat::ScriptedDialogs& answers)
-        : m_answers(answers) {}
-    int message(const plat::MessageRequest& r) override {
-        if (onMessage) onMessage(r.text);
-        return m_answers.message(r);
-    }
-    std::optional<QString> input(const plat::InputRequest& r) override {
-        return m_answers.input(r);
-    }
-    std::optional<plat::FileDialogAnswer> chooseFile(const plat::FileDialogRequest& r) override {
-        return m_answers.chooseFile(r);
-    }
-    std::function<void(const QString& text)> onMessage;
-
-private:
-    plat::ScriptedDialogs& m_answers;
-};
-
 class ClosePrompt : public FilesTest {
 protected:
     void SetUp() override {
         FilesTest::SetUp();
-        plat::setDialogs(&watched);
         // Two real-time sets in the log, neither saved; the table window is hidden, as the
         // user may leave it before Close.
         QStringList lines;
@@ -57,7 +35,7 @@ protected:
             grid->List1->AddItem(item);
         grid->Hide();
         // What the program looks like while each question is up.
-        watched.onMessage = [this](const QString& text) {
+        dialogs.whileUp = [this](const QString& text) {
             if (text.startsWith('(')) logAtQuestion << QFileInfo::exists(logPath());
         };
     }
@@ -72,7 +50,6 @@ protected:
         return cells;
     }
 
-    WatchedDialogs watched{dialogs};
     QList<bool> logAtQuestion;
 };
 
@@ -104,8 +81,8 @@ TEST_F(ClosePrompt, AFailedSaveAsksAgainAndTheSetIsKeptUntilItIsSaved) {
     dialogs.answer(plat::vbOK); // saved
     dialogs.answer(plat::vbNo);
     // The user makes room while the failure is shown.
-    auto asked = watched.onMessage;
-    watched.onMessage = [&](const QString& text) {
+    auto asked = dialogs.whileUp;
+    dialogs.whileUp = [&](const QString& text) {
         asked(text);
         if (text.startsWith(kDiskFull)) disk.freeUp();
     };

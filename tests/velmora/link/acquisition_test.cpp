@@ -228,6 +228,18 @@ TEST_F(RunStop, AMeterKeepingItsIntervalIsFollowedAfterOneRestart) {
     EXPECT_EQ(QTime::fromString(cell(2, 2), "HH:mm:ss"),
               QTime::fromString(cell(1, 2), "HH:mm:ss").addSecs(2));
     EXPECT_TRUE(dialogs.shown.empty()); // no "rate changed" either
+
+    // A run the user starts again has its own restart to spend before following.
+    main->mnstop_Click();
+    main->mnrun_Click();
+    t.restart();
+    while (t.elapsed() < 8000 && !(forms::FmGrid->List1->ListCount() == 8 && recordedRows() >= 2)) {
+        QThread::msleep(20);
+        main->Timer1_Timer();
+        ASSERT_TRUE(main->mnrun->Checked());
+    }
+    EXPECT_EQ(forms::FmGrid->List1->ListCount(), 8) << "again one restart, one new set";
+    EXPECT_GE(recordedRows(), 2);
 }
 
 // ---- the real-time log ----
@@ -362,6 +374,28 @@ TEST_F(Tick, SlotsFollowTheTickCounterWithoutDrift) {
     EXPECT_EQ(QTime::fromString(cell(3, 2), "HH:mm:ss"), first.addSecs(2));
     EXPECT_EQ(cell(3, 0), "0003");
     EXPECT_EQ(uint32_t(Module1.slot_tick), start + 2000);
+}
+
+// A tick that comes late finds two slots due and the frames of both waiting: each row gets the
+// reading that was current at its own slot, not the newest one twice.
+TEST_F(Tick, ALateTickWritesEachSlotWithTheReadingOfItsTime) {
+    meterSays(frame25());
+    tickAfter(1000);
+    ASSERT_EQ(recordedRows(), 1);
+    const uint32_t slot1 = uint32_t(Module1.slot_tick);
+    clock.advance(int(slot1 + 500 - clock.ticks()));
+    meterSays(frame("00 00 36 01 00", "00 03 00 00 00 03 00 00 00 03 00 00 00 03 00 00"));
+    clock.advance(1000);
+    meterSays(frame("00 00 36 01 00", "00 04 00 00 00 04 00 00 00 04 00 00 00 04 00 00"));
+    clock.advance(int(slot1 + 2100 - clock.ticks())); // the tick that was due at 1000 is late
+    main->Timer1_Timer();
+    ASSERT_EQ(recordedRows(), 3);
+    EXPECT_EQ(cell(2, 3), "30.0"); // current at slot1 + 1000
+    EXPECT_EQ(cell(3, 3), "40.0"); // current at slot1 + 2000
+    EXPECT_EQ(cell(3, 0), "0003");
+    EXPECT_EQ(QTime::fromString(cell(3, 2), "HH:mm:ss"),
+              QTime::fromString(cell(1, 2), "HH:mm:ss").addSecs(2));
+    EXPECT_EQ(uint32_t(Module1.slot_tick), slot1 + 2000);
 }
 
 TEST_F(Tick, SilenceRequestsDataThenAsks) {

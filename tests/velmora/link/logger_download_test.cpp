@@ -61,25 +61,14 @@ QByteArray readings(int n, int t1 = 250) {
     return out;
 }
 
-// Records the fake time and the progress window as each message comes up.
-class WatchedDialogs : public plat::ScriptedDialogs {
-public:
-    int message(const plat::MessageRequest& r) override {
-        at.push_back(plat::GetTickCount());
-        progressShown.push_back(forms::Fm_datalogger.peek() != nullptr);
-        return plat::ScriptedDialogs::message(r);
-    }
-    std::vector<uint32_t> at;
-    std::vector<bool> progressShown;
-};
-
 class LoggerDownload : public VelmoraTest {
 protected:
     void SetUp() override {
         VelmoraTest::SetUp();
-        plat::setDialogs(&boxes);
-        boxes.onUnscripted = [](const QString& text) {
-            ADD_FAILURE() << "unexpected message box: " << text.toStdString();
+        // The fake time and the progress window as each message comes up.
+        dialogs.whileUp = [this](const QString&) {
+            messageTicks.push_back(plat::GetTickCount());
+            progressShown.push_back(forms::Fm_datalogger.peek() != nullptr);
         };
         writeFile(root + "/program/1033.txt", kTexts);
         main_proc();
@@ -145,7 +134,7 @@ protected:
     // Close offers each listed set for saving first; these tests say No.
     void declineSaving(int sets) {
         for (int i = 0; i < sets; ++i)
-            boxes.answer(plat::vbNo);
+            dialogs.answer(plat::vbNo);
     }
 
     QStringList listItems() const {
@@ -167,7 +156,7 @@ protected:
     // The messages shown, without Close's save questions ("(name)." and a text).
     void expectMessages(const QStringList& texts) {
         QStringList shown;
-        for (const auto& s : boxes.shown)
+        for (const auto& s : dialogs.shown)
             if (!s.text.startsWith('(')) shown << s.text;
         EXPECT_EQ(shown, texts);
     }
@@ -196,7 +185,8 @@ protected:
         EXPECT_EQ(grid->Label2[0]->ForeColor(), 0xFFFFFFu);
     }
 
-    WatchedDialogs boxes;
+    std::vector<uint32_t> messageTicks;
+    std::vector<bool> progressShown;
     PtyPeer peer;
     MainFm* main = nullptr;
     FmGrid* grid = nullptr;
@@ -207,7 +197,7 @@ protected:
 
 TEST_F(LoggerDownload, EmptyMemory) {
     answerRequest(char(0xAA) + kEnd);
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     expectMessages({"Download complete."});
     expectEnded();
@@ -221,12 +211,12 @@ TEST_F(LoggerDownload, EmptyMemory) {
     EXPECT_TRUE(forms::frmgraph2->Visible());
     EXPECT_TRUE(main->menu("mntab")->Checked());
     EXPECT_TRUE(main->menu("mngr")->Checked());
-    EXPECT_EQ(boxes.progressShown, std::vector<bool>{false});
+    EXPECT_EQ(progressShown, std::vector<bool>{false});
 }
 
 TEST_F(LoggerDownload, OneSetWithoutReadingsIsListedSelectedAndLoaded) {
     answerRequest(char(0xAA) + header() + kEnd);
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     expectMessages({"Download complete."});
     expectEnded();
@@ -241,7 +231,7 @@ TEST_F(LoggerDownload, OneSetWithoutReadingsIsListedSelectedAndLoaded) {
     EXPECT_EQ(grid->Label7[1]->Caption(), "J");
     EXPECT_EQ(grid->MSFlexGrid1->Rows(), 2);
     // The progress window, shown at the header, was closed before the message.
-    EXPECT_EQ(boxes.progressShown, std::vector<bool>{false});
+    EXPECT_EQ(progressShown, std::vector<bool>{false});
 }
 
 // Two sets, the second after 120 readings of the first; titles from the graph's main title.
@@ -253,7 +243,7 @@ TEST_F(LoggerDownload, TwoSetsIntoTheListTheLogAndTheTable) {
     const QByteArray memory = header() + readings(120) + header(2) + reading(253) +
                               reading(100 | 0x8000) + reading(0) + kEnd;
     answerRequest(char(0xAA) + memory);
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     expectMessages({"Download complete."});
     expectEnded();
@@ -302,7 +292,7 @@ TEST_F(LoggerDownload, ProgressWindowStepsEveryFiftyRecords) {
     });
     checkAt(1500, top);
     checkAt(2500, top);
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     EXPECT_EQ(tops, (std::vector<double>{480, 580, 480}));
     EXPECT_TRUE(listLocked);
@@ -319,16 +309,16 @@ TEST_F(LoggerDownload, ProgressWindowStepsEveryFiftyRecords) {
 TEST_F(LoggerDownload, MeterStopsInTheMiddleOfASet) {
     answerRequest(char(0xAA) + header() + readings(4),
                   {{1000, reading()}, {3000, reading().left(7)}});
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     expectMessages({"Download incomplete."});
-    ASSERT_EQ(boxes.at.size(), 1u);
+    ASSERT_EQ(messageTicks.size(), 1u);
     // The fifth record is noticed at the end of the 100 ms step it came in; the wait for the
     // sixth starts then.
-    const uint32_t waited = boxes.at[0] - (answeredAt + 1000);
+    const uint32_t waited = messageTicks[0] - (answeredAt + 1000);
     EXPECT_GT(waited, 15000u);
     EXPECT_LE(waited, 15200u);
-    EXPECT_EQ(boxes.progressShown, std::vector<bool>{false}); // closed before the message
+    EXPECT_EQ(progressShown, std::vector<bool>{false}); // closed before the message
     expectEnded();
     EXPECT_EQ(listItems(), (QStringList{"***", "001_20240607_153012"}));
     EXPECT_EQ(grid->List1->ListIndex(), -1);
@@ -341,7 +331,7 @@ TEST_F(LoggerDownload, MeterStopsInTheMiddleOfASet) {
 TEST_F(LoggerDownload, SlowRecordsAreWaitedFor) {
     answerRequest(char(0xAA) + header().left(12),
                   {{14000, header().mid(12)}, {28000, reading()}, {42000, kEnd}});
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     expectMessages({"Download complete."});
     EXPECT_EQ(logLines().size(), 2);
@@ -374,11 +364,11 @@ TEST_F(LoggerDownload, StreamsThatFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        boxes.shown.clear();
+        dialogs.shown.clear();
         answerRequest(c.answer);
         declineSaving(grid->List1->ListCount() / 2);
         for (qsizetype i = 0; i < c.messages.size(); ++i)
-            boxes.answer(plat::vbOK);
+            dialogs.answer(plat::vbOK);
         main->mnDataLoin_Click();
         expectMessages(c.messages);
         expectEnded();
@@ -393,7 +383,7 @@ TEST_F(LoggerDownload, StreamsThatFail) {
 
 TEST_F(LoggerDownload, NoLoggerFound) {
     qputenv("METER_PORTS", "");
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     expectMessages({"No meter found."});
     expectEnded();
@@ -405,22 +395,22 @@ TEST_F(LoggerDownload, NoLoggerFound) {
 // A second download starts afresh: the log, the list and the counts hold only its sets.
 TEST_F(LoggerDownload, SecondDownloadReplacesTheFirst) {
     answerRequest(char(0xAA) + header() + readings(120) + header() + readings(2) + kEnd);
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     EXPECT_EQ(Module1.logger_rec_count[2], 2);
 
     // Nothing happens while the Download mark is set (a download runs).
     main->menu("mnDataLoin")->setChecked(true);
     main->mnDataLoin_Click();
-    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
     main->menu("mnDataLoin")->setChecked(false);
 
     answerRequest(char(0xAA) + header() + readings(3) + kEnd);
     declineSaving(2);
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->Toolbar1_ButtonClick("arr");
     expectMessages({"Download complete.", "Download complete."});
-    EXPECT_EQ(boxes.shown.size(), 4u); // a save question for each set of the first download
+    EXPECT_EQ(dialogs.shown.size(), 4u); // a save question for each set of the first download
     EXPECT_EQ(Module1.logger_rec_count[1], 3);
     EXPECT_EQ(Module1.logger_rec_count[2], 0);
     EXPECT_EQ(listItems(), (QStringList{"***", "001_20240607_153012"}));
@@ -438,11 +428,11 @@ TEST_F(LoggerDownload, PulledCableEndsTheDownloadAtOnce) {
         while (port().PortOpen() && t.elapsed() < 2000)
             QThread::msleep(1);
     });
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     expectMessages({"Download incomplete."});
-    ASSERT_EQ(boxes.at.size(), 1u);
-    EXPECT_LT(boxes.at[0] - answeredAt, 1200u);
+    ASSERT_EQ(messageTicks.size(), 1u);
+    EXPECT_LT(messageTicks[0] - answeredAt, 1200u);
     expectEnded();
     EXPECT_EQ(logLines().size(), 4);
 }
@@ -452,7 +442,7 @@ TEST_F(LoggerDownload, CloseDuringTheDownload) {
     answerRequest(char(0xAA) + header() + readings(3));
     checkAt(1000, [this] { QTimer::singleShot(0, [this] { main->mnclose_Click(); }); });
     main->mnDataLoin_Click();
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
     declineSaving(1);
     ASSERT_GE(clock.ticks(), answeredAt + 1000);
     EXPECT_LT(clock.ticks() - answeredAt, 1200u);
@@ -469,7 +459,7 @@ TEST_F(LoggerDownload, ExitDuringTheDownload) {
     answerRequest(char(0xAA) + header() + readings(3));
     checkAt(1000, [this] { QTimer::singleShot(0, [this] { main->close(); }); });
     main->mnDataLoin_Click();
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
     declineSaving(1);
     EXPECT_LT(clock.ticks() - answeredAt, 1200u);
     EXPECT_FALSE(forms::Fm_datalogger.isLoaded());
@@ -484,14 +474,14 @@ TEST_F(LoggerDownload, UnwritableLogEndsTheDownloadAtOnce) {
     const QString log = sets::mode_log_path(kModeLogger);
     ASSERT_TRUE(QDir().mkpath(log)); // a folder in the way
     answerRequest(char(0xAA) + header() + readings(3) + header() + kEnd);
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text,
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
               "Download incomplete.\nThis name is not a regular file (it is a device, a folder "
               "or a link to one), so nothing was written to it:\n" +
                   log);
-    EXPECT_EQ(boxes.shown[0].style, plat::vbOKOnly | plat::vbExclamation);
+    EXPECT_EQ(dialogs.shown[0].style, plat::vbOKOnly | plat::vbExclamation);
     expectEnded();
     EXPECT_TRUE(listItems().isEmpty());
     EXPECT_EQ(grid->List1->ListIndex(), -1);
@@ -503,7 +493,7 @@ TEST_F(LoggerDownload, UnwritableLogEndsTheDownloadAtOnce) {
 TEST_F(LoggerDownload, LogThatCannotBeFlushedIsNoCompleteDownload) {
     answerRequest(char(0xAA) + header() + readings(3) + kEnd);
     plat::setSyncErrorForTests(EIO);
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     plat::setSyncErrorForTests(0);
     expectMessages({"Download incomplete.\nCannot write:\n" + sets::mode_log_path(kModeLogger)});
@@ -519,7 +509,7 @@ TEST_F(LoggerDownload, TheThousandthSet) {
         memory += header(1);
     memory += reading(123) + kEnd;
     answerRequest(char(0xAA) + memory);
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     expectMessages({"Download complete."});
     ASSERT_EQ(grid->List1->ListCount(), 2000);
@@ -564,12 +554,12 @@ TEST_F(LoggerDownload, FullDiskEndsTheDownloadFromTheSimulatedMeter) {
     ASSERT_TRUE(meter.start());
     qputenv("METER_PORTS", meter.devicePath().toLocal8Bit());
 
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     const QString log = disk.file("mode1.log");
     expectMessages({"Download incomplete.\nDisk full:\n" + log});
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].style, plat::vbOKOnly | plat::vbExclamation);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].style, plat::vbOKOnly | plat::vbExclamation);
     expectEnded();
     EXPECT_EQ(listItems(), (QStringList{"***", "001_20230228_235945"}));
     EXPECT_EQ(grid->List1->ListIndex(), -1);
@@ -614,7 +604,7 @@ TEST_F(LoggerDownload, WholeDownloadFromTheSimulatedMeter) {
     ASSERT_TRUE(meter.start());
     qputenv("METER_PORTS", ("," + meter.devicePath()).toLocal8Bit());
 
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbOK);
     main->mnDataLoin_Click();
     expectMessages({"Download complete."});
     expectEnded();

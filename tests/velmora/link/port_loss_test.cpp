@@ -26,16 +26,6 @@ namespace {
 const char* kTexts = "1400;No meter found.;\r\n1406;No window.;\r\n1416;Silent. Go on?;\r\n"
                      "1056;Real Time Graph;\r\n1423; Save it now?;\r\n";
 
-// Scripted boxes that also act while a box is up, as a user would (replug, choose Exit).
-class ActingDialogs : public plat::ScriptedDialogs {
-public:
-    int message(const plat::MessageRequest& r) override {
-        if (whileUp) whileUp(r.text);
-        return plat::ScriptedDialogs::message(r);
-    }
-    std::function<void(const QString&)> whileUp;
-};
-
 bool waitFor(const std::function<bool()>& done, int ms = 2000) {
     QElapsedTimer t;
     t.start();
@@ -49,8 +39,6 @@ protected:
     void SetUp() override {
         VelmoraTest::SetUp();
         link::reset();
-        boxes.onUnscripted = dialogs.onUnscripted;
-        plat::setDialogs(&boxes);
         writeFile(root + "/program/1033.txt", kTexts);
         device = root + "/meter";
         meter.setFrameIntervalMs(50);
@@ -108,11 +96,27 @@ protected:
         clock.advance(1000);
         main->Timer1_Timer();
     }
+    // A pull, and `command` chosen from the menu while the question about it is up (Yes is the
+    // answer it would otherwise get; No answers Close's save prompt).
+    void chooseWhileAsked(const std::function<void()>& command) {
+        tickWithData();
+        pull();
+        dialogs.whileUp = [command](const QString& text) {
+            if (text == "Silent. Go on?") command();
+        };
+        dialogs.answer(plat::vbYes);
+        dialogs.answer(plat::vbNo);
+        clock.advance(1000);
+        main->Timer1_Timer();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown[0].text, "Silent. Go on?");
+    }
     static int recordedRows() { return forms::FmGrid->MSFlexGrid1->Rows() - 2; }
     static QString cell(int r, int c) { return forms::FmGrid->MSFlexGrid1->TextMatrix(r, c); }
     QStringList shownTexts() const {
         QStringList texts;
-        for (const auto& s : boxes.shown)
+        for (const auto& s : dialogs.shown)
             texts << s.text;
         return texts;
     }
@@ -122,7 +126,6 @@ protected:
                main->toolButton("start")->isEnabled();
     }
 
-    ActingDialogs boxes;
     metersim::MeterSim meter;
     QString device;
     MainFm* main = nullptr;
@@ -133,7 +136,7 @@ TEST_F(PortLoss, APulledCableIsNoticedAtTheNextTickAndNoStops) {
     tickWithData();
     ASSERT_EQ(recordedRows(), 2);
     pull();
-    boxes.answer(plat::vbNo);
+    dialogs.answer(plat::vbNo);
     clock.advance(1000);
     main->Timer1_Timer();
     EXPECT_EQ(shownTexts(), QStringList{"Silent. Go on?"});
@@ -147,8 +150,8 @@ TEST_F(PortLoss, YesAfterAReplugGoesOnInTheSameSet) {
     ASSERT_EQ(recordedRows(), 2);
     const int sets = forms::FmGrid->List1->ListCount();
     pull();
-    boxes.whileUp = [&](const QString&) { ASSERT_TRUE(plugIn()); };
-    boxes.answer(plat::vbYes);
+    dialogs.whileUp = [&](const QString&) { ASSERT_TRUE(plugIn()); };
+    dialogs.answer(plat::vbYes);
     clock.advance(1000);
     main->Timer1_Timer();
     EXPECT_EQ(shownTexts(), QStringList{"Silent. Go on?"});
@@ -170,8 +173,8 @@ TEST_F(PortLoss, YesWithoutTheAdapterStopsWithNoMeter) {
     tickWithData();
     pull();
     QFile::remove(device);
-    boxes.answer(plat::vbYes);
-    boxes.answer(plat::vbOK);
+    dialogs.answer(plat::vbYes);
+    dialogs.answer(plat::vbOK);
     clock.advance(1000);
     main->Timer1_Timer();
     EXPECT_EQ(shownTexts(), (QStringList{"Silent. Go on?", "No meter found."}));
@@ -185,7 +188,7 @@ TEST_F(PortLoss, YesWaitsForTheAdapterToComeBack) {
     QFile::remove(device);
     const uint32_t asked = clock.ticks() + 1000;
     clock.at(asked + 600, [&] { ASSERT_TRUE(plugIn()); });
-    boxes.answer(plat::vbYes);
+    dialogs.answer(plat::vbYes);
     clock.advance(1000);
     main->Timer1_Timer();
     EXPECT_EQ(shownTexts(), QStringList{"Silent. Go on?"});
@@ -214,39 +217,19 @@ TEST_F(PortLoss, PauseAndStopWorkAfterAPull) {
     pull();
     main->mnstop_Click();
     EXPECT_TRUE(stopped());
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // Close or Exit chosen while the question is up: the command runs, not the answer.
 TEST_F(PortLoss, CloseWhileAskedClosesInsteadOfResuming) {
-    tickWithData();
-    pull();
-    boxes.whileUp = [&](const QString& text) {
-        if (text == "Silent. Go on?") main->mnclose_Click();
-    };
-    boxes.answer(plat::vbYes);
-    boxes.answer(plat::vbNo); // the save prompt of Close
-    clock.advance(1000);
-    main->Timer1_Timer();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].text, "Silent. Go on?");
+    chooseWhileAsked([&] { main->mnclose_Click(); });
+    EXPECT_EQ(dialogs.shown.size(), 2u); // the question and Close's save prompt
     EXPECT_EQ(Module1.work_mode, kModeIdle);
     EXPECT_TRUE(stopped());
 }
 
 TEST_F(PortLoss, ExitWhileAskedEndsTheProgram) {
-    tickWithData();
-    pull();
-    boxes.whileUp = [&](const QString& text) {
-        if (text == "Silent. Go on?") main->close();
-    };
-    boxes.answer(plat::vbYes);
-    boxes.answer(plat::vbNo); // the save prompt of Close
-    clock.advance(1000);
-    main->Timer1_Timer();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(boxes.shown.at(0).text, "Silent. Go on?");
+    chooseWhileAsked([&] { main->close(); });
     EXPECT_FALSE(forms::MainFm.isLoaded());
     EXPECT_TRUE(plat::terminationRequested());
     main = nullptr;
@@ -259,8 +242,6 @@ protected:
     void SetUp() override {
         VelmoraTest::SetUp();
         link::reset();
-        boxes.onUnscripted = dialogs.onUnscripted;
-        plat::setDialogs(&boxes);
         writeFile(root + "/program/1033.txt", kTexts);
         qputenv("METER_PORTS", (root + "/nothing-here").toLocal8Bit());
         main_proc();
@@ -270,24 +251,23 @@ protected:
         link::reset();
         VelmoraTest::TearDown();
     }
-    ActingDialogs boxes;
 };
 
 TEST_F(NoMeter, CloseOrExitWhileReportedEndAsRequested) {
     for (const bool exit : {false, true}) {
         SCOPED_TRACE(exit ? "Exit" : "Close");
-        boxes.whileUp = [&](const QString& text) {
+        dialogs.whileUp = [&](const QString& text) {
             if (text != "No meter found.") return;
             if (exit)
                 forms::MainFm->mnexit_Click();
             else
                 forms::MainFm->mnclose_Click();
         };
-        boxes.answer(plat::vbOK);
+        dialogs.answer(plat::vbOK);
         forms::MainFm->mnrun_Click();
         QCoreApplication::processEvents();
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        boxes.shown.clear();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        dialogs.shown.clear();
         EXPECT_FALSE(forms::FmSecomport.isLoaded());
         if (exit) {
             EXPECT_FALSE(forms::MainFm.isLoaded());

@@ -10,28 +10,6 @@ using namespace velmora;
 
 namespace {
 
-// Passes every box on to the scripted answers, and lets a test look at the program at the
-// moment a question is asked.
-class WatchedDialogs : public plat::Dialogs {
-public:
-    explicit WatchedDialogs(plat::ScriptedDialogs& answers)
-        : m_answers(answers) {}
-    int message(const plat::MessageRequest& r) override {
-        if (onMessage) onMessage();
-        return m_answers.message(r);
-    }
-    std::optional<QString> input(const plat::InputRequest& r) override {
-        return m_answers.input(r);
-    }
-    std::optional<plat::FileDialogAnswer> chooseFile(const plat::FileDialogRequest& r) override {
-        return m_answers.chooseFile(r);
-    }
-    std::function<void()> onMessage;
-
-private:
-    plat::ScriptedDialogs& m_answers;
-};
-
 class SavePrompt : public TableTest {
 protected:
     void SetUp() override {
@@ -40,8 +18,7 @@ protected:
         folder = root + "/cwd";
         QDir().mkpath(folder);
         ASSERT_TRUE(QDir::setCurrent(folder));
-        plat::setDialogs(&watched);
-        watched.onMessage = [this] {
+        dialogs.whileUp = [this](const QString&) {
             const int i = list().ListIndex();
             asked.append({i, i >= 0 ? list().List(i) : QString(), Module1.list_lock,
                           loaded.isEmpty() ? QString() : loaded.back()});
@@ -86,7 +63,6 @@ protected:
     QStringList loaded;
     QString folder;
     QString previousFolder;
-    WatchedDialogs watched{dialogs};
 };
 
 TEST_F(SavePrompt, SetSavedAsTextIsNotAskedAbout) {
