@@ -7,14 +7,18 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
@@ -83,6 +87,137 @@ void VbLine::paintEvent(QPaintEvent*) {
     const QPoint origin = pos();
     p.drawLine(QPoint(twipsToPx(m_x1), twipsToPx(m_y1)) - origin,
                QPoint(twipsToPx(m_x2), twipsToPx(m_y2)) - origin);
+}
+
+// ---- Labels that fit their captions ----
+
+namespace {
+// Whether every text fits `room` at this size: across, its advance and its ink; down, its ink
+// where the line box is placed by `vertical` (glyphs without descenders may use that part of
+// the line). The text is laid out as painting lays it out, so that glyphs taken from a
+// fallback font (Chinese in a Latin family) count with their own metrics. Anti-aliasing may
+// colour a pixel beside the ink, so a pixel is kept free all round.
+bool fitsAt(QFont f, double points, const QStringList& texts, const QSizeF& room,
+            Qt::Alignment vertical) {
+    f.setPointSizeF(points);
+    const double width = room.width() - 2;
+    for (const QString& t : texts) {
+        QTextLayout layout(t, f);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (!line.isValid()) continue;
+        QRectF ink;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            ink |= run.boundingRect();
+        const double left = std::min(0.0, ink.isEmpty() ? 0.0 : ink.left());
+        const double right = std::max(line.naturalTextWidth(), ink.isEmpty() ? 0.0 : ink.right());
+        if (right - left > width) return false;
+        if (ink.isEmpty()) continue;
+        double lineTop = 0;
+        if (vertical & Qt::AlignVCenter) lineTop = (room.height() - line.height()) / 2;
+        if (vertical & Qt::AlignBottom) lineTop = room.height() - line.height();
+        if (lineTop + ink.top() < 1 || lineTop + ink.bottom() > room.height() - 1) return false;
+    }
+    return true;
+}
+
+// '0' in a sizing text stands for the widest digit of `f`.
+QStringList withWidestDigit(const QFont& f, const QStringList& texts) {
+    const QFontMetricsF m(f);
+    QChar widest = u'0';
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        if (m.horizontalAdvance(QChar(d)) > m.horizontalAdvance(widest)) widest = QChar(d);
+    QStringList out;
+    out.reserve(texts.size());
+    for (QString t : texts)
+        out.push_back(t.replace(u'0', widest));
+    return out;
+}
+} // namespace
+
+double fittedPointSize(const QFont& font, const QStringList& texts, const QSizeF& room,
+                       Qt::Alignment vertical, double minimum) {
+    const double wanted = font.pointSizeF();
+    if (!(wanted > 0)) return 0;
+    if (fitsAt(font, wanted, texts, room, vertical)) return wanted;
+    // Quarter points between the minimum and the wanted size; hinting makes the growth of a
+    // text with its size uneven, but not so much that a larger size fits where a smaller fails.
+    int lo = int(std::ceil(minimum * 4));
+    int hi = int(std::floor(wanted * 4));
+    if (hi <= lo) return std::min(wanted, minimum);
+    if (fitsAt(font, hi / 4.0, texts, room, vertical)) return hi / 4.0;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (fitsAt(font, mid / 4.0, texts, room, vertical))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo / 4.0;
+}
+
+namespace {
+const char* const kWantedPoints = "plat_fitWantedPoints";
+const char* const kShownPoints = "plat_fitShownPoints";
+} // namespace
+
+void fitTextBox(QLineEdit* box, const QStringList& sizingTexts, double cap) {
+    const double current = fontSizeOf(box);
+    if (current <= 0) return;
+    // A layout pass scaled the shown size since the last fit: the wanted size follows it.
+    double wanted = box->property(kWantedPoints).toDouble();
+    const double shown = box->property(kShownPoints).toDouble();
+    if (wanted <= 0 || shown <= 0)
+        wanted = current;
+    else if (current != shown)
+        wanted *= current / shown;
+    if (cap > 0) wanted = std::min(wanted, cap);
+    QFont f = box->font();
+    f.setPointSizeF(wanted);
+    // What a frameless line edit leaves for its text: two pixels at each side, one above and
+    // below, inside its text margins.
+    const QRect room =
+        box->contentsRect().marginsRemoved(box->textMargins()).adjusted(2, 1, -2, -1);
+    const double points = fittedPointSize(f, withWidestDigit(f, sizingTexts), QSizeF(room.size()),
+                                          box->alignment() & Qt::AlignVertical_Mask);
+    box->setProperty(kWantedPoints, wanted);
+    box->setProperty(kShownPoints, points);
+    setFontSizeOf(box, points);
+}
+
+void FitLabel::setSizingTexts(const QStringList& texts) {
+    m_sizing = texts;
+    update();
+}
+
+QRect FitLabel::textRoom() const {
+    QRect room = contentsRect();
+    if (const QWidget* p = parentWidget()) room &= p->rect().translated(-pos());
+    return room;
+}
+
+QFont FitLabel::shownFont() const {
+    QFont f = font();
+    if (f.pointSizeF() <= 0) return f;
+    QStringList texts = withWidestDigit(f, m_sizing);
+    if (!text().isEmpty()) texts.push_back(text());
+    const QRect room = textRoom();
+    const double points =
+        fittedPointSize(f, texts, QSizeF(room.size()), alignment() & Qt::AlignVertical_Mask);
+    if (points > 0 && points != f.pointSizeF()) f.setPointSizeF(points);
+    return f;
+}
+
+void FitLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    drawFrame(&p);
+    if (text().isEmpty()) return;
+    p.setFont(shownFont());
+    const QRect room = textRoom();
+    p.setClipRect(room);
+    style()->drawItemText(&p, room, QStyle::visualAlignment(layoutDirection(), alignment()),
+                          palette(), isEnabled(), text(), foregroundRole());
 }
 
 // ---- Kinds and the controls of a window ----

@@ -18,6 +18,7 @@
 
 #include <QGroupBox>
 #include <QHash>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -71,6 +72,44 @@ private:
     uint32_t m_colour = 0x80000008; // window text
     int m_penWidth = 1;
 };
+
+// The largest point size, at most `font`'s own, at which every one of `texts` fits inside
+// `room` (pixels) with a pixel to spare all round, as measured by the metrics of the font
+// really in use (a substitute family can be much wider than the one asked for): across by
+// advance and ink, down by the ink where a line placed by `vertical` puts it. Never below
+// `minimum` points; a font without a point size gives 0.
+double fittedPointSize(const QFont& font, const QStringList& texts, const QSizeF& room,
+                       Qt::Alignment vertical = Qt::AlignVCenter, double minimum = 1);
+
+// A label that always shows its whole caption: its font() stays what the window sets (the
+// layout pass scales it), but it paints with shownFont(), made smaller when the caption would
+// not fit the part of the label that its container shows. Sizing texts keep the shown size
+// from jumping between captions: the size leaves room for each of them as well as for the
+// caption. In a sizing text a '0' stands for the widest digit of the font.
+class FitLabel : public VbLabel {
+    Q_OBJECT
+public:
+    using VbLabel::VbLabel;
+    void setSizingTexts(const QStringList& texts);
+    QStringList sizingTexts() const { return m_sizing; }
+    // The part of the contents that the label's container does not cut off, in the label's
+    // own coordinates; the caption is drawn inside it.
+    QRect textRoom() const;
+    // The font the caption is painted with.
+    QFont shownFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QStringList m_sizing;
+};
+
+// Gives a text box the largest font, up to the size that the window wants for it, at which
+// each of `sizingTexts` ('0' for the widest digit) is shown whole. The wanted size is the box's
+// font at the first call; a layout pass that scales the font in between scales it too, up to
+// `cap` points when that is above 0.
+void fitTextBox(QLineEdit* box, const QStringList& sizingTexts, double cap = 0);
 
 // What a control is to the layout pass, decided by its class: QPushButton is a command button,
 // QCheckBox a check box, QLineEdit a text box, QGroupBox (VbFrame) a frame, VbLine a line;

@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -319,6 +320,55 @@ TEST(VbLineControl, CoversItsEndPointsAndKeepsExactValues) {
     line.setLine(std::nan(""), 10, 20, 30); // a non-finite value keeps the old one
     EXPECT_DOUBLE_EQ(line.X1(), 300);
     EXPECT_TRUE(line.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FitTextBox, ShrinksToTheWidestValueAndFollowsThePassesWithoutDrift) {
+    VbTextBox box;
+    box.setFrame(false);
+    box.setTextMargins(0, 0, 0, 0);
+    setPoints(&box, 12);
+    box.resize(40, 20);
+    const QStringList widest = {QStringLiteral("-000.0")};
+    fitTextBox(&box, widest);
+    const double narrow = fontSizeOf(&box);
+    EXPECT_LT(narrow, 12);
+    EXPECT_GT(narrow, 0);
+    // A pass doubles box and font: the size the window wants doubles too, and as the box
+    // has room for it the text gets it, capped.
+    box.resize(400, 40);
+    setPoints(&box, narrow * 2);
+    fitTextBox(&box, widest, 20);
+    EXPECT_DOUBLE_EQ(fontSizeOf(&box), 20);
+    // Back to the narrow box by the inverse pass: the first fit again, not a smaller one.
+    box.resize(40, 20);
+    setPoints(&box, 20 / 2.0);
+    fitTextBox(&box, widest, 20);
+    EXPECT_DOUBLE_EQ(fontSizeOf(&box), narrow);
+}
+
+TEST(FitLabel, PaintsTheWholeCaptionInTheVisiblePartOnly) {
+    QWidget parent;
+    parent.resize(60, 30);
+    FitLabel label(&parent, QStringLiteral("-1234.5"));
+    setPoints(&label, 30);
+    label.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Half of the label lies left of its container: only the visible half counts.
+    label.setGeometry(-60, 0, 120, 30);
+    EXPECT_EQ(label.textRoom(), QRect(60, 0, 60, 30));
+    const QFontMetricsF m(label.shownFont());
+    EXPECT_LE(m.horizontalAdvance(label.text()), 58);
+    EXPECT_LT(label.shownFont().pointSizeF(), 30);
+    // The font a window sets stays as set.
+    EXPECT_DOUBLE_EQ(label.font().pointSizeF(), 30);
+    // Sizing texts hold the shown size for shorter captions.
+    label.setSizingTexts({QStringLiteral("-0000.0")});
+    const double held = label.shownFont().pointSizeF();
+    label.setCaption(QStringLiteral("1.0"));
+    EXPECT_DOUBLE_EQ(label.shownFont().pointSizeF(), held);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "velmora/shared/forms.h"
 #include "velmora/shell/mainfm.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -24,6 +26,8 @@ constexpr double kReviewDesignH = 4515.441;
 // divisor in both windows).
 constexpr double kTallRatio = 1.3;
 constexpr double kSpinButtonHeight = 150;
+// The down arrow's top in the short arrangement.
+constexpr double kShortDownTop = 135;
 
 // The font of the Auto boxes by the window's outer height in twips.
 double autoFontSize(double outerHeight) {
@@ -58,8 +62,11 @@ void GraphWindow::ResizeAll() {
             pass.scaleControl(Command2, plat::FontBasis::Width);
             for (int i : {0, 2, 3, 4})
                 if (units.Height(Text1[size_t(i)]) > 400) units.setHeight(Text1[size_t(i)], 400);
-            // The bottom-value group holds its Auto box above the box.
-            units.setHeight(Frame1[1], units.Top(Text1[3]) + units.Height(Text1[3]) + 60);
+            // The bottom-value group holds its Auto box above the box. The box measures in the
+            // group's twips, the group in the window's units.
+            const double groupBottom = units.Top(Text1[3]) + units.Height(Text1[3]) + 60;
+            units.setHeight(Frame1[1], groupBottom * units.childScale(Frame1[1]).y /
+                                           units.scaleOf(Frame1[1]).y);
 
             const std::pair<int, int> spins[] = {{0, 0}, {2, 3}, {3, 4}, {4, 5}};
             for (auto [box, frame] : spins)
@@ -71,18 +78,17 @@ void GraphWindow::ResizeAll() {
             for (auto [box, frame] : spins)
                 units.setHeight(Frame1[size_t(frame)], units.Height(Text1[size_t(box)]));
             const bool tall = double(sh) / kRealTimeDesignH > kTallRatio;
+            // Both arrows of a pair lie whole inside its frame, however low the box has become.
             for (auto [box, frame] : spins) {
                 QWidget* up = Command1[size_t(box)];
                 QWidget* down = Command3[size_t(box)];
-                units.setHeight(up, kSpinButtonHeight);
-                units.setHeight(down, kSpinButtonHeight);
-                if (tall) {
-                    units.setTop(up, 0);
-                    units.setTop(down, units.Height(Frame1[size_t(frame)]) - units.Height(down));
-                } else {
-                    units.setTop(up, -10);
-                    units.setTop(down, 135);
-                }
+                const double frameHeight = units.Height(Frame1[size_t(frame)]);
+                const double buttonHeight = std::min(kSpinButtonHeight, frameHeight / 2);
+                units.setHeight(up, buttonHeight);
+                units.setHeight(down, buttonHeight);
+                units.setTop(up, 0);
+                const double bottom = frameHeight - buttonHeight;
+                units.setTop(down, tall ? bottom : std::min(kShortDownTop, bottom));
             }
 
             const double curveFont = 8.0 * (rt ? plot_sx : plot_sy);

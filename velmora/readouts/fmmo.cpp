@@ -55,6 +55,14 @@ void FmMo::placePanels() {
         channelHeight = inner / double(m_lastH) * kChannelPanelTwips;
         differenceHeight = inner / double(m_lastH) * kDifferencePanelTwips;
     }
+    // The slots come out a little taller in sum than the window's inner height, which in a
+    // large window puts the last panel's bottom out of sight; they shrink to that height.
+    const double total = 4 * channelHeight + 2 * differenceHeight;
+    if (m_lastW != 0 && total > ScaleHeight() && ScaleHeight() > 0) {
+        const double fit = ScaleHeight() / total;
+        channelHeight *= fit;
+        differenceHeight *= fit;
+    }
     const double width = ScaleWidth();
     // Hidden panels keep their slots: all four channel slots are measured with T1's height.
     double top = 0;

@@ -3,6 +3,7 @@
 #include "platform/vbfmt.h"
 #include "velmora/settings/colour_box.h"
 
+#include "velmora/readouts/frmd.h"
 #include "velmora/readouts/panel_close.h"
 #include "velmora/settings/fmoption.h"
 #include "velmora/shared/forms.h"
@@ -42,14 +43,15 @@ frmB::frmB(int pair, QMdiArea* panelArea)
     Picture2 = new ColourBox(c, 0x00FFFFFF);
     Picture2->setObjectName(QStringLiteral("Picture2"));
     Picture2->setFrameStyle(QFrame::NoFrame);
-    Picture2->Move(0, 0, areaWidth, 650);
-    Label1 = new plat::VbLabel(Picture2, kNoReading);
+    Picture2->Move(0, 0, areaWidth, kDesignHeight);
+    Label1 = new plat::FitLabel(Picture2, kNoReading);
+    Label1->setSizingTexts(readingSizingTexts());
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setFont(designFont(QStringLiteral("Times New Roman"), 27.75, true));
     Label1->setForeColor(0x0000C000);
     Label1->setBackColor(0);
-    Label1->Move(-30, -80, 1740, 700);
+    Label1->Move(0, 0, 1710, 620);
 
     // Rows top to bottom: first reading (0), second reading (2), difference (1).
     const double rowTop[3] = {0, 415, 205};
@@ -65,7 +67,7 @@ frmB::frmB(int pair, QMdiArea* panelArea)
         row->setFrameStyle(QFrame::Box | QFrame::Plain);
         row->Move(areaWidth, rowTop[i], rowWidth, rowHeight[i]);
         Picture1[size_t(i)] = row;
-        Label2[size_t(i)] = new plat::VbLabel(row, QString::fromLatin1(design[pair][i]));
+        Label2[size_t(i)] = new plat::FitLabel(row, QString::fromLatin1(design[pair][i]));
         Label2[size_t(i)]->setObjectName(QStringLiteral("Label2_%1").arg(i));
         Label2[size_t(i)]->setTag(QString::number(captionId[i]));
         Label2[size_t(i)]->setFont(small);
@@ -101,6 +103,7 @@ void frmB::Form_Load() {
     Label1->setForeColor(options.Picture12->BackColor());
     Label1->setBackColor(options.Picture13->BackColor());
     Picture2->setBackColor(options.Picture13->BackColor());
+    fitValueBoxes();
     // Last: from now on every change of size lays the controls out again.
     last_w = kReferenceWidth;
     last_h = float(kDesignHeight);

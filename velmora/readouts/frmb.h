@@ -20,15 +20,15 @@ public:
     frmB(int pair, QMdiArea* panelArea);
     int pair() const { return m_pair; }
 
-    // The difference reading.
-    plat::VbLabel* Label1 = nullptr;
+    // The difference reading; it shrinks its font rather than cut a sign or a digit.
+    plat::FitLabel* Label1 = nullptr;
     // The display area behind the reading (the options window colours it).
     ColourBox* Picture2 = nullptr;
     // 0 first channel, 1 difference, 2 second channel.
     std::array<plat::VbTextBox*, 3> Text1{};
     // The three rows (same indexes as Text1) and their captions.
     std::array<ColourBox*, 3> Picture1{};
-    std::array<plat::VbLabel*, 3> Label2{};
+    std::array<plat::FitLabel*, 3> Label2{};
 
     // Reference client size of the re-layout in the panel's units; 0 until the load has
     // finished. Both panels start from the same reference, though only frmB measures in units
@@ -44,6 +44,10 @@ public:
     // A mouse button on value box `index`: the right one (2) shows the main window's blank menu
     // instead of the box's edit menu.
     void Text1_MouseDown(int index, int button, int shift, float x, float y);
+
+    // Each value box's font as large as the layout wants it but no larger than shows the
+    // box's widest values whole (panel_layout.cpp).
+    void fitValueBoxes();
 
 protected:
     void Form_Load() override;

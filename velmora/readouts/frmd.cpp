@@ -54,13 +54,21 @@ constexpr std::array<Row, 7> kRows = {{
     {2715, 645, 1095, "Low", "1166", 330, 3, 4},
 }};
 // The arrow frames, and the arrows in them, as the short arrangement of the re-layout places
-// them: the frame taller than its row and centred on it.
+// them: the frame as high as its row, each arrow half of it.
 constexpr double kFrameWidth = 200;
-constexpr double kFrameHeight = 270;
-constexpr double kArrowWidth = 245;
-constexpr double kArrowHeight = 135;
-constexpr double kDownArrowTop = 120;
+constexpr double kArrowHeight = kRowHeight / 2;
 } // namespace
+
+QStringList readingSizingTexts() {
+    // Six characters hold every reading of the ranges in every unit ("-200.0", "2501.6");
+    // longer ones (a Rel difference) shrink the font further while they are shown.
+    return {QStringLiteral("-000.0"),
+            QStringLiteral("0000.0"),
+            kOverHigh,
+            kOverLow,
+            kChannelOff,
+            kNoReading};
+}
 
 FrmD::FrmD(int channel, QMdiArea* panelArea)
     : plat::VbForm(QStringLiteral("FrmD_%1").arg(channel + 1), panelArea)
@@ -74,27 +82,30 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
     Picture2 = new ColourBox(c, 0);
     Picture2->setObjectName(QStringLiteral("Picture2"));
     Picture2->setFrameStyle(QFrame::NoFrame);
-    Picture2->Move(0, 0, 1740, 890);
-    Label1 = new plat::VbLabel(Picture2, kNoReading);
+    Picture2->Move(0, 0, 1740, kDesignHeight);
+    Label1 = new plat::FitLabel(Picture2, kNoReading);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setFont(designFont(QStringLiteral("Times New Roman"), 27.75, true));
     Label1->setForeColor(kReadingGreen);
     Label1->setBackColor(0);
-    Label1->Move(-30, -60, 1740, 660);
-    Label7 = new plat::VbLabel(Picture2);
+    // The reading keeps clear of the indicators below it.
+    Label1->Move(0, 0, 1710, 600);
+    Label7 = new plat::FitLabel(Picture2);
     Label7->setObjectName(QStringLiteral("Label7"));
     Label7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label7->setFont(Label1->font());
     Label7->setForeColor(kWhite);
     Label7->setBackStyle(0);
-    Label7->Move(-30, -60, 1740, 660);
+    Label7->Move(0, 0, 1710, 600);
     Label7->setVisible_(false);
-    Label6 = new plat::VbLabel(Picture2, QStringLiteral("Rel"));
+    for (plat::FitLabel* reading : {Label1, Label7})
+        reading->setSizingTexts(readingSizingTexts());
+    Label6 = new plat::FitLabel(Picture2, QStringLiteral("Rel"));
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setTag(QStringLiteral("1168"));
     Label6->Move(240, 600, 615, 225);
-    Label4 = new plat::VbLabel(Picture2, QStringLiteral("Limit"));
+    Label4 = new plat::FitLabel(Picture2, QStringLiteral("Limit"));
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setTag(QStringLiteral("1167"));
     Label4->Move(960, 600, 720, 225);
@@ -124,7 +135,7 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
         pic->Move(row.left, row.top, row.width, kRowHeight);
         Picture1[r] = pic;
         if (row.caption) {
-            auto* caption = new plat::VbLabel(pic, QString::fromLatin1(row.caption));
+            auto* caption = new plat::FitLabel(pic, QString::fromLatin1(row.caption));
             caption->setObjectName(QStringLiteral("Label2_%1").arg(r));
             caption->setTag(QString::fromLatin1(row.tag));
             caption->setFont(captions);
@@ -151,16 +162,14 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
             auto* frame = new plat::VbFrame(pic);
             frame->setObjectName(QStringLiteral("Frame1_%1").arg(a));
             frame->setBorderStyle(0);
-            frame->Move(right, (kRowHeight - kFrameHeight) / 2, kFrameWidth, kFrameHeight);
+            frame->Move(right, 0, kFrameWidth, kRowHeight);
             Frame1[a] = frame;
             Command2[a] = new plat::VbCommandButton(frame, QStringLiteral("\u25BE"));
             Command2[a]->setObjectName(QStringLiteral("Command2_%1").arg(a));
-            Command2[a]->Move(0, kDownArrowTop, kArrowWidth, kArrowHeight);
-            // The up arrow lies over the down arrow where the two overlap, so that each shows
-            // as much of itself inside the row.
+            Command2[a]->Move(0, kRowHeight - kArrowHeight, kFrameWidth, kArrowHeight);
             Command1[a] = new plat::VbCommandButton(frame, QStringLiteral("\u25B4"));
             Command1[a]->setObjectName(QStringLiteral("Command1_%1").arg(a));
-            Command1[a]->Move(0, 0, kArrowWidth, kArrowHeight);
+            Command1[a]->Move(0, 0, kFrameWidth, kArrowHeight);
             for (plat::VbCommandButton* b : {Command1[a], Command2[a]}) {
                 b->setFont(designFont(QStringLiteral("DejaVu Sans"), 5.5, false));
                 b->setStyleSheet(QStringLiteral("padding: 0px; margin: 0px;"));
@@ -240,6 +249,7 @@ void FrmD::Form_Load() {
     setModeButtonBack(0, kGrey);
     setModeButtonBack(1, kGrey);
     Module1.alarm[m_channel] = kFalse;
+    fitValueBoxes();
     // Last: from now on every change of size lays the controls out again.
     last_w = float(kDesignWidth);
     last_h = float(kDesignHeight);

@@ -14,26 +14,30 @@ class QMdiArea;
 
 namespace velmora {
 
+// The texts that a big reading's size always leaves room for ('0' stands for any digit): the
+// widest readings of the ranges, signed, and the overload and off texts.
+QStringList readingSizingTexts();
+
 class FrmD : public plat::VbForm {
     Q_OBJECT
 public:
     FrmD(int channel, QMdiArea* panelArea);
     int channel() const { return m_channel; }
 
-    // The big reading.
-    plat::VbLabel* Label1 = nullptr;
+    // The big reading; it shrinks its font rather than cut a sign or a digit.
+    plat::FitLabel* Label1 = nullptr;
     // Limit and Rel indicators.
-    plat::VbLabel* Label4 = nullptr;
-    plat::VbLabel* Label6 = nullptr;
+    plat::FitLabel* Label4 = nullptr;
+    plat::FitLabel* Label6 = nullptr;
     // Alarm overlay.
-    plat::VbLabel* Label7 = nullptr;
+    plat::FitLabel* Label7 = nullptr;
     // The display area behind the reading and its indicators (the options window colours it).
     ColourBox* Picture2 = nullptr;
     // The rows of small boxes at the right, each a picture box holding its caption, value box
     // and arrow pair: 0 AVG, 1 Type, 2 Unit, 3 Limit, 4 Rel, 5 Hi, 6 Low. Captions by the same
     // index (none for Limit and Rel, whose buttons name them).
     std::array<ColourBox*, 7> Picture1{};
-    std::array<plat::VbLabel*, 7> Label2{};
+    std::array<plat::FitLabel*, 7> Label2{};
     // 0 AVG, 1 Type, 2 unit, 3 Low, 4 Rel, 5 Hi.
     std::array<plat::VbTextBox*, 6> Text1{};
     // Hidden sum and count of the average.
@@ -98,6 +102,10 @@ public:
     void Text1_KeyPress(int index, int& keyAscii);
     void Text1_LostFocus(int index);
     void Text1_MouseDown(int index, int button, int shift, float x, float y);
+
+    // Each value box's font as large as the layout wants it but no larger than shows the
+    // box's widest values whole (panel_layout.cpp).
+    void fitValueBoxes();
 
 protected:
     void Form_Load() override;

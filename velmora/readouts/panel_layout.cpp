@@ -7,6 +7,7 @@
 #include "velmora/readouts/frmb.h"
 #include "velmora/readouts/frmd.h"
 #include "velmora/shared/forms.h"
+#include "velmora/shared/module1.h"
 
 #include <array>
 
@@ -16,20 +17,40 @@ namespace {
 
 constexpr double kFontCap = 12;
 constexpr double kFrameWidth = 200;
-constexpr double kShortFrameHeight = 270;
-constexpr double kShortDownArrowTop = 120;
+constexpr double kTallArrowHeight = 135;
 constexpr float kDesignHeight = 855;
 // Above this client height ratio the arrows part to the top and bottom of their rows.
 constexpr float kTallRatio = 1.666f;
-// Above this client width the Rel, Hi and Low boxes reach to their down arrows.
-constexpr float kWideWidth = 4200;
 
 bool readingWindowMinimized() {
     const FmMo* mo = forms::FmMo.peek();
     return mo && mo->WindowState() == plat::vbMinimized;
 }
 
+// The widest values a box shows ('0' for any digit).
+QStringList valueSizingTexts() {
+    return {QStringLiteral("-000.0"), QStringLiteral("0000.0")};
+}
+
 } // namespace
+
+void FrmD::fitValueBoxes() {
+    for (size_t i = 0; i < Text1.size(); ++i) {
+        QStringList texts = valueSizingTexts();
+        // The Type and Unit boxes hold a letter or a unit.
+        if (i == 1 || i == 2) texts = {Text1[i]->Text()};
+        plat::fitTextBox(Text1[i], texts, kFontCap);
+    }
+}
+
+void frmB::fitValueBoxes() {
+    for (size_t i = 0; i < Text1.size(); ++i) {
+        QStringList texts = valueSizingTexts() + QStringList{kOverHigh, kOverLow, kChannelOff};
+        // A difference of two readings may take a fifth digit.
+        if (i == 1) texts.push_back(QStringLiteral("-0000.0"));
+        plat::fitTextBox(Text1[i], texts, kFontCap);
+    }
+}
 
 void FrmD::Form_Resize() {
     if (readingWindowMinimized()) return;
@@ -44,7 +65,6 @@ void frmB::Form_Resize() {
 void FrmD::resize_panel(FrmD& form) {
     const plat::LayoutUnits u(form);
     const auto steps = [&form, &u](const plat::RelayoutPass& pass) {
-        const float sw = pass.sw();
         const float sh = pass.sh();
 
         // The Limit and Rel buttons grow with the panel like the other controls, but stay as
@@ -66,34 +86,21 @@ void FrmD::resize_panel(FrmD& form) {
         const std::array<ColourBox*, 5> rowOf = {form.Picture1[2], form.Picture1[1],
                                                  form.Picture1[4], form.Picture1[5],
                                                  form.Picture1[6]};
-        // Frames at the right edge of their rows, centred with the height they have now.
-        for (plat::VbFrame* f : form.Frame1)
-            u.setWidth(f, kFrameWidth);
-        for (size_t k = 0; k < 5; ++k)
-            u.setLeft(form.Frame1[k], u.ScaleWidth(rowOf[k]) - u.Width(form.Frame1[k]));
-        for (size_t k = 0; k < 5; ++k)
-            u.setTop(form.Frame1[k], (u.ScaleHeight(rowOf[k]) - u.Height(form.Frame1[k])) / 2);
-
-        // Tall panels: each arrow pair spans its whole row, up at the top and down at the
-        // bottom. Otherwise the pair overlaps in a frame taller than the row.
-        if (sh / kDesignHeight > kTallRatio) {
-            for (size_t k = 0; k < 5; ++k) {
-                const double rowHeight = u.ScaleHeight(rowOf[k]);
-                u.setHeight(form.Frame1[k], rowHeight);
-                u.setTop(form.Command1[k], 0);
-                u.setTop(form.Command2[k], rowHeight - u.Height(form.Command2[k]));
-            }
-        } else {
-            for (plat::VbFrame* f : form.Frame1)
-                u.setHeight(f, kShortFrameHeight);
-            for (plat::VbCommandButton* b : form.Command1)
-                u.setTop(b, 0);
-            for (plat::VbCommandButton* b : form.Command2)
-                u.setTop(b, kShortDownArrowTop);
+        // Frames at the right edge of their rows and as high as them, their arrows as wide as
+        // the frame: nothing of an arrow is cut off by its frame or row.
+        for (size_t k = 0; k < 5; ++k) {
+            const double rowHeight = u.ScaleHeight(rowOf[k]);
+            u.Move(form.Frame1[k], u.ScaleWidth(rowOf[k]) - kFrameWidth, 0, kFrameWidth, rowHeight);
+            // Tall panels: the pair parts to the top and bottom of the row. Otherwise each arrow
+            // takes half the row.
+            const double arrowHeight =
+                sh / kDesignHeight > kTallRatio ? kTallArrowHeight : rowHeight / 2;
+            u.Move(form.Command1[k], 0, 0, kFrameWidth, arrowHeight);
+            u.Move(form.Command2[k], 0, rowHeight - arrowHeight, kFrameWidth, arrowHeight);
         }
 
-        // The Rel, Hi and Low boxes fill their rows between the caption or button and the arrows:
-        // up to the frame in narrow panels, up to the down arrow's width in wide ones.
+        // The Rel, Hi and Low boxes fill their rows between the caption or button and the arrow
+        // frame (the arrows are as wide as their frame, in narrow and wide panels alike).
         struct Fill {
             plat::VbTextBox* box;
             ColourBox* row;
@@ -104,10 +111,10 @@ void FrmD::resize_panel(FrmD& form) {
                                {form.Text1[3], form.Picture1[6], 4, form.Label2[6]},
                                {form.Text1[5], form.Picture1[5], 3, form.Label2[5]}};
         for (const Fill& f : fills) {
-            const double arrows =
-                sw > kWideWidth ? u.Width(form.Command2[f.arrows]) : u.Width(form.Frame1[f.arrows]);
+            const double arrows = u.Width(form.Frame1[f.arrows]);
             u.setWidth(f.box, u.ScaleWidth(f.row) - arrows - u.Width(f.leading));
         }
+        form.fitValueBoxes();
     };
     plat::proportionalRelayout(u, form.last_w, form.last_h, float(form.ScaleWidth()),
                                float(form.ScaleHeight()), plat::kChannelPanelVariant, steps);
@@ -118,8 +125,9 @@ void frmB::resize_panel(frmB& form) {
     plat::proportionalRelayout(u, form.last_w, form.last_h,
                                float(form.ScaleWidth() / form.scaleX()), float(form.ScaleHeight()),
                                plat::kDifferencePanelVariant, [&form](const plat::RelayoutPass&) {
-                                   for (plat::VbLabel* caption : form.Label2)
+                                   for (plat::FitLabel* caption : form.Label2)
                                        plat::capFontSize(caption, kFontCap);
+                                   form.fitValueBoxes();
                                });
 }
 

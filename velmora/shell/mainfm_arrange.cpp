@@ -106,7 +106,7 @@ void MainFm::arrange(const char* mark, int kind) {
     if (review.Visible()) {
         const Place p = kind == kCascade      ? Place{0, 1500 * h, W, kGraphHeight * h}
                         : kind == kHorizontal ? Place{0, 1400 * h, W, kGraphHeight * h}
-                                              : Place{2400 * w, 0, W, kGraphHeight * h};
+                                              : Place{2400 * w, 0, W - 2400 * w, kGraphHeight * h};
         place(review, p, true);
     }
     const Place p = kind == kCascade      ? Place{7600 * w, 2800 * h, kReadingColumn * w, H}
@@ -133,16 +133,12 @@ void MainFm::mnArr_icons_Click() {
 
 void MainFm::Form_Resize() {
     if (WindowState() == plat::vbMinimized) return;
-    if (WindowState() == plat::vbNormal) {
-        // Each write runs this handler again, which then finds the size in order.
-        if (Width() < kDesignWidth) {
-            setWidth(kDesignWidth);
-            return;
-        }
-        if (Height() < kDesignHeight) {
-            setHeight(kDesignHeight);
-            return;
-        }
+    // The minimum holds for the window a user sees; until it is shown its load gives the size.
+    if (WindowState() == plat::vbNormal && Visible()) {
+        // The writes do not run this handler again (a handler never re-enters itself), so both
+        // sides are put in order here and the children laid out below in the size they make.
+        if (Width() < kDesignWidth) setWidth(kDesignWidth);
+        if (Height() < kDesignHeight) setHeight(kDesignHeight);
     }
     const double h = Height() / kDesignHeight;
     const double w = Width() / kDesignWidth;

@@ -82,9 +82,9 @@ TEST_F(PanelLayout, AtTheDesignSizeOnlyTheFixedRulesApplyAndChangeNothing) {
         EXPECT_FLOAT_EQ(float(after[i].height), float(before[i].height)) << name;
         EXPECT_FLOAT_EQ(float(after[i].font), float(before[i].font)) << name;
     }
-    // What the fixed rules hold: frames 200 wide, flush right, 270 high and centred on their
-    // rows; down arrows at 120; the Limit and Rel buttons as high as their rows; the narrow
-    // arrangement of the Rel, Hi and Low boxes.
+    // What the fixed rules hold: frames 200 wide, flush right and as high as their rows; the
+    // arrows as wide as their frames, each half of the row; the Limit and Rel buttons as high as
+    // their rows; the Rel, Hi and Low boxes up to the frames.
     for (int k = 0; k < 5; ++k) {
         const plat::VbFrame* f = p.Frame1[size_t(k)];
         const ColourBox* row = p.Picture1[size_t(kRowOfFrame[k])];
@@ -92,13 +92,13 @@ TEST_F(PanelLayout, AtTheDesignSizeOnlyTheFixedRulesApplyAndChangeNothing) {
         EXPECT_EQ(p.Command1[size_t(k)]->parentWidget(), f) << k;
         EXPECT_EQ(p.Command2[size_t(k)]->parentWidget(), f) << k;
         EXPECT_DOUBLE_EQ(f->Width(), 200) << k;
-        EXPECT_DOUBLE_EQ(f->Height(), 270) << k;
+        EXPECT_DOUBLE_EQ(f->Height(), row->Height()) << k;
         EXPECT_DOUBLE_EQ(f->Left() + f->Width(), row->Width()) << k;
-        EXPECT_DOUBLE_EQ(f->Top(), (row->Height() - 270) / 2) << k;
+        EXPECT_DOUBLE_EQ(f->Top(), 0) << k;
         EXPECT_DOUBLE_EQ(p.Command1[size_t(k)]->Top(), 0) << k;
-        EXPECT_DOUBLE_EQ(p.Command2[size_t(k)]->Top(), 120) << k;
-        EXPECT_DOUBLE_EQ(p.Command2[size_t(k)]->Width(), 245) << k;
-        EXPECT_DOUBLE_EQ(p.Command2[size_t(k)]->Height(), 135) << k;
+        EXPECT_DOUBLE_EQ(p.Command2[size_t(k)]->Top(), 100) << k;
+        EXPECT_DOUBLE_EQ(p.Command2[size_t(k)]->Width(), 200) << k;
+        EXPECT_DOUBLE_EQ(p.Command2[size_t(k)]->Height(), 100) << k;
     }
     EXPECT_DOUBLE_EQ(p.Command11->Height(), p.Picture1[3]->Height());
     EXPECT_DOUBLE_EQ(p.Command12->Height(), p.Picture1[4]->Height());
@@ -141,37 +141,30 @@ TEST_F(PanelLayout, ReadingWindowSizesStartThePasses) {
 TEST_F(PanelLayout, TallArrangementFrom1425) {
     FrmD& p = *forms::FrmD_3;
     const double width = p.ScaleWidth();
+    // Each arrow pair fills its frame, which fills its row: halves below the threshold, the
+    // design's arrow height at the top and bottom above it.
+    const auto expectArrows = [&](double arrowHeight, const char* at) {
+        for (int k = 0; k < 5; ++k) {
+            const plat::VbFrame* f = p.Frame1[size_t(k)];
+            const double rowHeight = p.Picture1[size_t(kRowOfFrame[k])]->Height();
+            const double h = arrowHeight > 0 ? arrowHeight : rowHeight / 2;
+            EXPECT_NEAR(f->Height(), rowHeight, 1e-3) << at << k;
+            EXPECT_NEAR(f->Top(), 0, 1e-3) << at << k;
+            EXPECT_NEAR(p.Command1[size_t(k)]->Top(), 0, 1e-3) << at << k;
+            EXPECT_NEAR(p.Command1[size_t(k)]->Height(), h, 1e-3) << at << k;
+            EXPECT_NEAR(p.Command2[size_t(k)]->Top(), rowHeight - h, 1e-3) << at << k;
+            EXPECT_NEAR(p.Command2[size_t(k)]->Height(), h, 1e-3) << at << k;
+        }
+    };
     setClient(p, width, 1424);
-    for (int k = 0; k < 5; ++k) {
-        EXPECT_DOUBLE_EQ(p.Frame1[size_t(k)]->Height(), 270) << k;
-        EXPECT_DOUBLE_EQ(p.Command2[size_t(k)]->Top(), 120) << k;
-    }
-
+    expectArrows(0, "short ");
     setClient(p, width, 1425);
-    for (int k = 0; k < 5; ++k) {
-        const plat::VbFrame* f = p.Frame1[size_t(k)];
-        const double rowHeight = p.Picture1[size_t(kRowOfFrame[k])]->Height();
-        EXPECT_DOUBLE_EQ(f->Height(), rowHeight) << k;
-        // The first pass centres the frame with its short height, so it reaches below its row.
-        EXPECT_DOUBLE_EQ(f->Top(), (rowHeight - 270) / 2) << k;
-        EXPECT_DOUBLE_EQ(p.Command1[size_t(k)]->Top(), 0) << k;
-        EXPECT_DOUBLE_EQ(p.Command2[size_t(k)]->Top(), rowHeight - 135) << k;
-        EXPECT_DOUBLE_EQ(p.Command2[size_t(k)]->Height(), 135) << k;
-    }
-    // A further pass at the same size puts the frames at the tops of their rows.
-    FrmD::resize_panel(p);
-    for (int k = 0; k < 5; ++k)
-        EXPECT_NEAR(p.Frame1[size_t(k)]->Top(), 0, 1e-3) << k;
-
-    // Back under the threshold: short again.
+    expectArrows(135, "tall ");
     setClient(p, width, 1000);
-    for (int k = 0; k < 5; ++k) {
-        EXPECT_DOUBLE_EQ(p.Frame1[size_t(k)]->Height(), 270) << k;
-        EXPECT_DOUBLE_EQ(p.Command2[size_t(k)]->Top(), 120) << k;
-    }
+    expectArrows(0, "short again ");
 }
 
-TEST_F(PanelLayout, WideArrangementAbove4200) {
+TEST_F(PanelLayout, ValueBoxesReachTheirArrowFramesAtAnyWidth) {
     FrmD& p = *forms::FrmD_1;
     const double height = p.ScaleHeight();
     struct Fill {
@@ -183,19 +176,14 @@ TEST_F(PanelLayout, WideArrangementAbove4200) {
     const Fill fills[] = {{p.Text1[4], p.Picture1[4], p.Command12, 2},
                           {p.Text1[3], p.Picture1[6], p.Label2[6], 4},
                           {p.Text1[5], p.Picture1[5], p.Label2[5], 3}};
-
-    setClient(p, 4200, height);
-    for (const Fill& f : fills)
-        EXPECT_DOUBLE_EQ(f.box->Width(), f.row->Width() - 200 - plat::widthTwips(f.leading))
-            << f.box->objectName().toStdString();
-
-    setClient(p, 4201, height);
-    for (const Fill& f : fills) {
-        // The down arrow's 245 in place of the frame's 200: 45 short of the frame.
-        EXPECT_DOUBLE_EQ(f.box->Width(), f.row->Width() - 245 - plat::widthTwips(f.leading))
-            << f.box->objectName().toStdString();
-        EXPECT_NEAR(p.Frame1[f.arrows]->Left() - (f.box->Left() + f.box->Width()), 45, 1e-3)
-            << f.box->objectName().toStdString();
+    for (double width : {3000.0, 4200.0, 4201.0, 6000.0}) {
+        setClient(p, width, height);
+        for (const Fill& f : fills) {
+            EXPECT_NEAR(f.box->Width(), f.row->Width() - 200 - plat::widthTwips(f.leading), 1e-3)
+                << width << " " << f.box->objectName().toStdString();
+            EXPECT_NEAR(p.Frame1[f.arrows]->Left(), f.box->Left() + f.box->Width(), 1e-3)
+                << width << " " << f.box->objectName().toStdString();
+        }
     }
 }
 
@@ -212,8 +200,13 @@ TEST_F(PanelLayout, FontsStopAt12ExceptTheReadingAndIndicators) {
     for (const QWidget* w :
          {static_cast<const QWidget*>(p.Command11), static_cast<const QWidget*>(p.Command12)})
         EXPECT_EQ(plat::fontSizeOf(w), 12) << w->objectName().toStdString();
-    for (const plat::VbTextBox* box : p.Text1)
-        EXPECT_EQ(plat::fontSizeOf(box), 12) << box->objectName().toStdString();
+    // The value boxes stop at 12 too, or lower where the panel's width leaves no room for a
+    // whole value at 12.
+    for (const plat::VbTextBox* box : p.Text1) {
+        EXPECT_LE(plat::fontSizeOf(box), 12) << box->objectName().toStdString();
+        EXPECT_GT(plat::fontSizeOf(box), 8.25) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(plat::fontSizeOf(p.Text1[1]), 12);
     for (size_t i : {0, 1, 2, 5, 6})
         EXPECT_EQ(plat::fontSizeOf(p.Label2[i]), 12) << i;
     // The arrows are command buttons, which the channel panels leave alone.
@@ -226,7 +219,7 @@ TEST_F(PanelLayout, FontsStopAt12ExceptTheReadingAndIndicators) {
     EXPECT_NEAR(plat::fontSizeOf(d.Label1), diffReading * ratio, 1e-3);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(plat::fontSizeOf(d.Label2[i]), 12) << i;
-        EXPECT_EQ(plat::fontSizeOf(d.Text1[i]), 12) << i;
+        EXPECT_LE(plat::fontSizeOf(d.Text1[i]), 12) << i;
     }
 }
 

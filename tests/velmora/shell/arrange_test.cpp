@@ -101,4 +101,42 @@ TEST_F(Arrange, MinimizedChildStaysAndMaximizedChildStaysMaximized) {
     EXPECT_EQ(forms::FmGrid->WindowState(), plat::vbMaximized);
 }
 
+TEST_F(Arrange, ShrinkingBothSidesAtOnceRestoresTheMinimumAndLaysOutTheChildren) {
+    // As a window manager resizes the window (xdotool windowsize 600 400).
+    main->Show();
+    forms::FmMo->Show();
+    QCoreApplication::processEvents();
+    main->resize(600, 400);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(main->Width(), 12000);
+    EXPECT_DOUBLE_EQ(main->Height(), 8850);
+    EXPECT_EQ(main->size(), QSize(800, 590));
+    expectPlace(*forms::FmMo, W() - 4040, 0, 4040, H());
+    expectPlace(*forms::frmGraph, 0, 0, W() - 4040, 4575);
+    expectPlace(*forms::FmGrid, 0, 4575, W() - 4040, H() - 4575);
+}
+
+TEST_F(Arrange, VerticalKeepsEveryWindowInsideTheMainWindow) {
+    forms::frmGraph->Show();
+    forms::frmgraph2->Show();
+    forms::FmGrid->Show();
+    forms::FmMo->Show();
+    main->mnvertical_Click();
+    QCoreApplication::processEvents();
+    for (plat::VbForm* f : std::initializer_list<plat::VbForm*>{
+             &*forms::frmGraph, &*forms::frmgraph2, &*forms::FmGrid, &*forms::FmMo}) {
+        QWidget* sub = f->subWindow();
+        ASSERT_TRUE(sub);
+        const QRect area = sub->parentWidget()->rect();
+        EXPECT_TRUE(area.contains(sub->geometry()))
+            << f->objectName().toStdString() << " right " << sub->geometry().right() << " of "
+            << area.right();
+    }
+    // The review graph's page box is where a user can reach it.
+    QWidget* page = forms::frmgraph2->Text1[0];
+    QWidget* area = forms::frmgraph2->subWindow()->parentWidget();
+    const QRect box(page->mapTo(area, QPoint(0, 0)), page->size());
+    EXPECT_TRUE(area->rect().contains(box)) << box.right() << " of " << area->rect().right();
+}
+
 } // namespace

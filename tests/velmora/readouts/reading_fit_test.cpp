@@ -1,0 +1,222 @@
+// The panels show every reading and caption whole: in each language, at the main window's design
+// size and larger, and in reading windows that the user makes small, wide or tall, no sign,
+// digit or letter is cut. Set VELMORA_SCREENSHOT_DIR to keep pictures of the reading window.
+#include "platform/inistore.h"
+#include "platform/relayout.h"
+#include "support/velmora_fixture.h"
+#include "velmora/readouts/fmmo.h"
+#include "velmora/readouts/frmb.h"
+#include "velmora/readouts/frmd.h"
+#include "velmora/shell/mainfm.h"
+#include "velmora/shell/startup.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using namespace velmora;
+
+namespace {
+
+class ReadingFit : public VelmoraTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        VelmoraTest::SetUp();
+        const QString shipped = QCoreApplication::applicationDirPath();
+        if (!QFileInfo::exists(shipped + "/Language/1028.txt")) GTEST_SKIP() << "no shipped files";
+        QFile::remove(root + "/program/1033.txt");
+        QFile::copy(shipped + "/1033.txt", root + "/program/1033.txt");
+        QDir().mkpath(root + "/program/Language");
+        for (const QString& f : QDir(shipped + "/Language").entryList({"*.txt"}, QDir::Files))
+            QFile::copy(shipped + "/Language/" + f, root + "/program/Language/" + f);
+        plat::SaveSetting("regtest", "Velmora", "Lang_English", GetParam());
+        main_proc();
+        forms::MainFm->mnVieAll_Click();
+        QCoreApplication::processEvents();
+    }
+
+    static std::vector<plat::FitLabel*> readings() {
+        std::vector<plat::FitLabel*> out;
+        for (int n = 0; n < 4; ++n)
+            out.push_back(forms::FrmD_n(n)->Label1);
+        out.push_back(forms::frmB->Label1);
+        out.push_back(forms::FrmB_2->Label1);
+        return out;
+    }
+
+    static std::vector<plat::FitLabel*> captions() {
+        std::vector<plat::FitLabel*> out;
+        for (int n = 0; n < 4; ++n) {
+            FrmD& p = *forms::FrmD_n(n);
+            for (plat::FitLabel* l : p.Label2)
+                if (l) out.push_back(l);
+            out.push_back(p.Label4);
+            out.push_back(p.Label6);
+        }
+        for (frmB* d : {&*forms::frmB, &*forms::FrmB_2})
+            for (plat::FitLabel* l : d->Label2)
+                out.push_back(l);
+        return out;
+    }
+
+    static std::string where(const QWidget* w) {
+        return (w->window()->objectName() + "/" + w->parentWidget()->objectName() + "/" +
+                w->objectName())
+            .toStdString();
+    }
+
+    // The pixels of the painted label inside `room` that are not background.
+    static QRect ink(plat::FitLabel* label, const QRect& room) {
+        const QImage shot = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb back = label->palette().color(label->backgroundRole()).rgb() & 0xFFFFFF;
+        QRect box;
+        for (int y = room.top(); y <= room.bottom(); ++y)
+            for (int x = room.left(); x <= room.right(); ++x)
+                if ((shot.pixel(x, y) & 0xFFFFFF) != back) box |= QRect(x, y, 1, 1);
+        return box;
+    }
+
+    // Nothing of the painted text reaches the edge of the visible part where it would be cut:
+    // the side it overflows to by its alignment, and the top and bottom.
+    static void expectWhole(plat::FitLabel* label, const char* size) {
+        const QRect room = label->textRoom();
+        ASSERT_FALSE(room.isEmpty()) << size << " " << where(label);
+        const QRect box = ink(label, room);
+        const std::string what =
+            std::string(size) + " " + where(label) + " '" + label->text().toStdString() + "' ink " +
+            std::to_string(box.left()) + ".." + std::to_string(box.right()) + " in " +
+            std::to_string(room.left()) + ".." + std::to_string(room.right());
+        ASSERT_FALSE(box.isEmpty()) << what;
+        const Qt::Alignment a = label->alignment();
+        if (!(a & Qt::AlignLeft)) {
+            EXPECT_GT(box.left(), room.left()) << what;
+        }
+        if (!(a & Qt::AlignRight)) {
+            EXPECT_LT(box.right(), room.right()) << what;
+        }
+        EXPECT_GT(box.top(), room.top()) << what;
+        EXPECT_LT(box.bottom(), room.bottom()) << what;
+    }
+
+    static void expectWholeReading(plat::FitLabel* label, const QString& text, const char* size) {
+        label->setCaption(text);
+        expectWhole(label, size);
+    }
+
+    // A value box shows the whole value: its painted text keeps off the box's left and right
+    // edges and its top and bottom.
+    static void expectWholeValue(plat::VbTextBox* box, const QString& text, const char* size) {
+        box->setText_(text);
+        box->setCursorPosition(0);
+        const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb back = box->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
+        QRect ink;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if ((shot.pixel(x, y) & 0xFFFFFF) != back) ink |= QRect(x, y, 1, 1);
+        const std::string what = std::string(size) + " " + where(box) + " '" + text.toStdString() +
+                                 "' ink " + std::to_string(ink.left()) + ".." +
+                                 std::to_string(ink.right()) + " of " +
+                                 std::to_string(shot.width());
+        ASSERT_FALSE(ink.isEmpty()) << what;
+        EXPECT_GT(ink.left(), 0) << what;
+        EXPECT_LT(ink.right(), shot.width() - 1) << what;
+        EXPECT_GT(ink.top(), 0) << what;
+        EXPECT_LT(ink.bottom(), shot.height() - 1) << what;
+        // The cursor at the start does not scroll the end of the text out of sight either.
+        box->setCursorPosition(int(text.size()));
+        EXPECT_EQ(box->grab().toImage().convertToFormat(QImage::Format_RGB32), shot) << what;
+    }
+
+    static void expectWholeCaption(plat::FitLabel* label, const char* size) {
+        if (label->text().isEmpty()) return;
+        expectWhole(label, size);
+    }
+};
+
+TEST_P(ReadingFit, EveryReadingAndCaptionIsWholeAtEverySize) {
+    MainFm& main = *forms::MainFm;
+    FmMo& mo = *forms::FmMo;
+    const QStringList texts = {QStringLiteral("-200.0"),
+                               QStringLiteral("-106.5"),
+                               QStringLiteral("1234.5"),
+                               QStringLiteral("2501.6"),
+                               QStringLiteral("-1572.0"),
+                               kOverHigh,
+                               kOverLow,
+                               kChannelOff};
+    struct Size {
+        const char* name;
+        double mainW, mainH;   // main window, twips
+        double scaleW, scaleH; // reading window by this factor afterwards (1: as laid out)
+    };
+    const Size sizes[] = {{"1x", 12000, 8850, 1, 1},
+                          {"1.5x", 18000, 13275, 1, 1},
+                          {"2.2x", 26400, 19470, 1, 1},
+                          {"narrow", 12000, 8850, 0.6, 1},
+                          {"short-wide", 12000, 8850, 1.6, 0.75},
+                          {"tall", 12000, 8850, 0.8, 1.8}};
+    for (const Size& s : sizes) {
+        main.setWindowState_(plat::vbNormal);
+        main.Move(0, 0, s.mainW, s.mainH);
+        if (s.scaleW != 1 || s.scaleH != 1)
+            mo.Move(mo.Left(), mo.Top(), mo.Width() * s.scaleW, mo.Height() * s.scaleH);
+        QCoreApplication::processEvents();
+        for (plat::FitLabel* label : readings())
+            for (const QString& t : texts)
+                expectWholeReading(label, t, s.name);
+        for (plat::FitLabel* label : captions())
+            expectWholeCaption(label, s.name);
+        for (int n = 0; n < 4; ++n)
+            for (int i : {0, 3, 4, 5})
+                for (const char* t : {"-200.0", "1234.5", "2501.6"})
+                    expectWholeValue(forms::FrmD_n(n)->Text1[size_t(i)], QString::fromLatin1(t),
+                                     s.name);
+        for (frmB* d : {&*forms::frmB, &*forms::FrmB_2})
+            for (int i = 0; i < 3; ++i)
+                for (const char* t : {"-200.0", "1234.5", "+OL", i == 1 ? "-1572.0" : "OFF"})
+                    expectWholeValue(d->Text1[size_t(i)], QString::fromLatin1(t), s.name);
+    }
+}
+
+TEST_P(ReadingFit, TheReadingKeepsItsSizeForEveryShortReading) {
+    // A reading of up to six characters never changes the shown size, so the digits do not
+    // jump as the temperature changes; the size is the one the options window chose whenever
+    // that fits.
+    plat::FitLabel* label = forms::FrmD_2->Label1;
+    label->setCaption(QStringLiteral("25.3"));
+    const double shown = label->shownFont().pointSizeF();
+    for (const char* t : {"-200.0", "1234.5", "-106.5", "+OL", "OFF", "0.0"}) {
+        label->setCaption(QString::fromLatin1(t));
+        EXPECT_DOUBLE_EQ(label->shownFont().pointSizeF(), shown) << t;
+    }
+    EXPECT_LE(shown, label->font().pointSizeF());
+}
+
+TEST_P(ReadingFit, PicturesAtOneAndTwiceTheDesignSize) {
+    const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    MainFm& main = *forms::MainFm;
+    const char* samples[4] = {"-200.0", "-106.5", "1234.5", "+OL"};
+    for (int n = 0; n < 4; ++n) {
+        FrmD& p = *forms::FrmD_n(n);
+        p.settype();
+        p.Label1->setCaption(QString::fromLatin1(samples[n]));
+        p.Text1[0]->setText_(QStringLiteral("1234.5"));
+    }
+    forms::frmB->Label1->setCaption(QStringLiteral("-1434.5"));
+    forms::FrmB_2->Label1->setCaption(QStringLiteral("OFF"));
+    for (double factor : {1.0, 2.0}) {
+        main.setWindowState_(plat::vbNormal);
+        main.Move(0, 0, 12000 * factor, 8850 * factor);
+        QCoreApplication::processEvents();
+        const QImage shot = forms::FmMo->subWindow()->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        if (!dir.isEmpty())
+            shot.save(QStringLiteral("%1/readouts-%2-%3x.png").arg(dir, GetParam()).arg(factor));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReadingFit, ::testing::Values("1033", "1028", "2052"));
+
+} // namespace
