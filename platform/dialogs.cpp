@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 // ---- print dialogs (printing) ----
@@ -307,9 +309,28 @@ std::optional<PrintAnswer> QtDialogs::printDialog(const PrintRequest& r) {
         accepted = dlg->exec() == QDialog::Accepted && dlg;
         delete dlg;
     } else {
+        // The PDF folder is no printer Qt knows: the dialog's own PDF entry stands for it, under
+        // the name the program lists it by.
+        const bool pdfStandIn =
+            !PrinterService::pdfDir().isEmpty() && name == PrinterService::pdfPrinter().deviceName;
+        if (pdfStandIn) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(
+                QDir(PrinterService::pdfDir()).filePath(QStringLiteral("print.pdf")));
+        }
         QPointer<QPrintDialog> dlg = new QPrintDialog(&printer, parent);
+        // The dialog fills its list as it is shown.
+        if (pdfStandIn)
+            QTimer::singleShot(0, dlg, [dlg, name] {
+                if (auto* list = dlg->findChild<QComboBox*>(QStringLiteral("printers")))
+                    for (int i = 0; i < list->count(); ++i)
+                        if (list->itemText(i) == QPrintDialog::tr("Print to File (PDF)"))
+                            list->setItemText(i, name);
+            });
         QAbstractPrintDialog::PrintDialogOptions options = dlg->options();
-        options.setFlag(QAbstractPrintDialog::PrintToFile, !(r.flags & PD_HIDEPRINTTOFILE));
+        // The PDF entry stays offered when it stands for the PDF folder.
+        options.setFlag(QAbstractPrintDialog::PrintToFile,
+                        pdfStandIn || !(r.flags & PD_HIDEPRINTTOFILE));
         options.setFlag(QAbstractPrintDialog::PrintPageRange, !(r.flags & PD_NOPAGENUMS));
         options.setFlag(QAbstractPrintDialog::PrintSelection, !(r.flags & PD_NOSELECTION));
         options.setFlag(QAbstractPrintDialog::PrintCurrentPage, false);

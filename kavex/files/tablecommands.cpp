@@ -309,17 +309,34 @@ TfrmList* OpenTableFile(const QString& path, QChar separator) {
     {
         ProgressWindow progress(QStringLiteral("Open Progress"), QStringLiteral("0"), false, true);
         TableTextReader reader(text, separator);
+        // Rows go into the grid in batches; the progress window shows the count and its Cancel
+        // is looked at after the first row and then once a batch.
+        constexpr int kBatch = 2000;
+        std::vector<QStringList> pending;
+        int stored = 0;
+        auto store = [&] {
+            if (!table || table->isHidden()) return false;
+            table->setDataRows(stored + 1, pending);
+            stored += int(pending.size());
+            pending.clear();
+            return true;
+        };
         int r = 0;
         while (std::optional<QStringList> fields = reader.next()) {
             if (progress.cancelPressed()) break;
             ++r;
+            pending.push_back(std::move(*fields));
+            if (r != 1 && r % kBatch != 0) continue;
             progress.setStatus(QString::number(r));
             // Lets the progress window repaint and its Cancel button work; the table window may
             // be closed meanwhile.
             QCoreApplication::processEvents();
             // A closed window is hidden at once and destroyed later.
-            if (!table || table->isHidden()) break;
-            table->setDataRow(r, *fields);
+            if (!store()) break;
+        }
+        if (!pending.empty() && store()) {
+            progress.setStatus(QString::number(r));
+            progress.repaint();
         }
     }
     if (!table || table->isHidden()) return nullptr;
@@ -462,6 +479,13 @@ bool PrintTable(TfrmList* table) {
     return true;
 }
 
+double chartPrintTableMinimumPixels(int logicalWidth, double printedWidthTwips) {
+    if (logicalWidth <= 0 || printedWidthTwips <= 0) return 0.0;
+    // Points of paper one pixel of the layout covers (20 twips a point).
+    const double pointsPerPixel = printedWidthTwips / 20.0 / logicalWidth;
+    return kChartPrintTableMinimumPoints / pointsPerPixel;
+}
+
 bool printChart(plat::VbPrinter& printer, plat::ChartWidget* chart, QString* error) {
     if (!chart) return false;
     // The chart as laid out on the screen, or at a usual window size when it has none yet.
@@ -478,8 +502,13 @@ bool printChart(plat::VbPrinter& printer, plat::ChartWidget* chart, QString* err
     QImage picture(logical * kChartPrintOversampling, QImage::Format_RGB32);
     picture.fill(Qt::white);
     {
+        // The page scale shrinks the layout: the MAX/MIN table's text is sized for the paper.
+        const double screenMinimum = chart->tableMinimumPixels();
+        chart->setTableMinimumPixels(
+            std::max(screenMinimum, chartPrintTableMinimumPixels(logical.width(), w)));
         QCPPainter painter(&picture);
         chart->renderTo(&painter, QRectF(picture.rect()), logical);
+        chart->setTableMinimumPixels(screenMinimum);
     }
     bool ok = printer.PaintPicture(picture, (pageW - w) / 2, 0, w, h);
     ok = ok && printer.EndDoc();

@@ -62,6 +62,11 @@ bool printTableRows(plat::VbPrinter& printer, const std::vector<QStringList>& ro
 // The chart's customisation dialog without its font, title, style and subset pages, then the
 // print dialog and the chart on a page.
 bool PrintGraph(TfrmGraph* graph);
+// The MAX/MIN table's text on a chart printout is at least this large on paper.
+inline constexpr double kChartPrintTableMinimumPoints = 7.0;
+// The pixels of a chart laid out logicalWidth pixels wide that make that size when the chart is
+// printed printedWidthTwips wide; 0 for an empty width.
+double chartPrintTableMinimumPixels(int logicalWidth, double printedWidthTwips);
 // The chart fitted into the printable area, as one document.
 bool printChart(plat::VbPrinter& printer, plat::ChartWidget* chart, QString* error = nullptr);
 

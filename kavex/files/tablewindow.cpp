@@ -111,6 +111,37 @@ void TfrmList::setDataRow(int r, const QStringList& fields) {
         setCells(c, r, c - 1 < fields.size() ? fields[c - 1] : QString());
 }
 
+void TfrmList::setDataRows(int first, const std::vector<QStringList>& rows) {
+    if (first < 1 || rows.empty()) return;
+    const int last = first + int(rows.size()) - 1;
+    // Grown in one go; the new number cells get their looks with their text below.
+    if (last >= RowCount()) Grid1->setRowCount(last);
+    const QBrush numberBack = palette().button();
+    const QBrush numberText = palette().buttonText();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int tableRow = first + int(i) - 1;
+        const QStringList& fields = rows[i];
+        QTableWidgetItem* number = Grid1->item(tableRow, 0);
+        if (!number) {
+            // Made whole before it is put in, so the model announces it once.
+            number = new QTableWidgetItem(QString::number(tableRow + 1));
+            number->setFlags(Qt::ItemIsEnabled);
+            number->setBackground(numberBack);
+            number->setForeground(numberText);
+            Grid1->setItem(tableRow, 0, number);
+        } else {
+            number->setText(QString::number(tableRow + 1));
+        }
+        for (int c = 1; c < kTableColumns; ++c) {
+            const QString text = c - 1 < fields.size() ? fields[c - 1] : QString();
+            if (QTableWidgetItem* item = Grid1->item(tableRow, c))
+                item->setText(text);
+            else
+                Grid1->setItem(tableRow, c, new QTableWidgetItem(text));
+        }
+    }
+}
+
 std::vector<QStringList> TfrmList::rows(int first, int last) const {
     std::vector<QStringList> out;
     first = std::max(first, 0);

@@ -43,6 +43,9 @@ public:
     // Row r (grown to when needed): column 0 gets r, columns 1.. the fields (at most six), the
     // columns after them are emptied.
     void setDataRow(int r, const QStringList& fields);
+    // Rows first.. first + rows.size() - 1 at once (grown to when needed), each as setDataRow
+    // writes it: what a file's reading adds, without the grid growing row by row.
+    void setDataRows(int first, const std::vector<QStringList>& rows);
     // The data rows as the printout and the save take them: rows first..last, each with its seven
     // cells.
     std::vector<QStringList> rows(int first, int last) const;

@@ -82,7 +82,7 @@ QString ChannelStatistics::minimumText(QChar decimalSeparator) const {
 
 QString ChannelStatistics::averageText(QChar decimalSeparator) const {
     if (count <= 0) return QStringLiteral("****");
-    return kavex::averageText(sum / float(count), decimalSeparator);
+    return kavex::averageText(sum / count, decimalSeparator);
 }
 
 int samplingIntervalSeconds(double t0, double tN, int points) {

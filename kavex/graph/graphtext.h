@@ -53,7 +53,9 @@ struct ChannelStatistics {
     float minimum = 9999.0f;
     double minimumTime = 0.0;
     int count = 0;
-    float sum = 0.0f; // single precision, as the averages were always summed
+    // Double precision: a single-precision sum drifts by thousandths over tens of thousands of
+    // points, which the three decimals of the average show.
+    double sum = 0.0;
 
     // Folds one value in: the first of equal extremes keeps its time; a value that is not valid
     // (including NaN) counts nowhere.

@@ -1,6 +1,7 @@
 #include "platform/chart/chartstate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 
@@ -9,6 +10,14 @@ namespace plat {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Writes listed one by one; beyond this a drawing is better off reading the data afresh.
+constexpr size_t kMaxListedChanges = 1 << 16;
+
+uint64_t newDataStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 bool sameFloat(float a, float b) {
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (a == b);
@@ -109,6 +118,32 @@ bool TableAnnotation::operator==(const TableAnnotation& o) const {
 ChartState::ChartState() {
     xs_.assign(size_t(subsets_) * points_, 0.0);
     ys_.assign(size_t(subsets_) * points_, float(kChartNullValue));
+    restamp();
+}
+
+void ChartState::restamp() {
+    dataStamp_ = newDataStamp();
+    changesBase_ = 0;
+    changes_.clear();
+    changed_.clear();
+}
+
+void ChartState::forgetChanges() {
+    changesBase_ = dataStamp_;
+    changes_.clear();
+    changed_.clear();
+}
+
+void ChartState::touch(int subset, int point) {
+    dataStamp_ = newDataStamp();
+    if (changesBase_ == 0) return;
+    const size_t i = size_t(subset) * points_ + point;
+    if (!changed_.insert(int64_t(i)).second) return;
+    if (changes_.size() >= kMaxListedChanges) {
+        restamp();
+        return;
+    }
+    changes_.push_back({subset, point, xs_[i], ys_[i]});
 }
 
 bool ChartState::resize(int subsets, int points) {
@@ -131,6 +166,7 @@ bool ChartState::resize(int subsets, int points) {
     points_ = points;
     xs_ = std::move(xs);
     ys_ = std::move(ys);
+    restamp();
     return true;
 }
 
@@ -156,10 +192,13 @@ bool ChartState::setX(int subset, int point, double value) {
     if (point < 0 || point >= points_ || subset < -1 || subset >= subsets_) return false;
     if (subset == -1) {
         if (subsets_ == 0) return false;
-        for (int s = 0; s < subsets_; ++s)
+        for (int s = 0; s < subsets_; ++s) {
+            touch(s, point);
             xs_[size_t(s) * points_ + point] = value;
+        }
         return true;
     }
+    touch(subset, point);
     xs_[size_t(subset) * points_ + point] = value;
     return true;
 }
@@ -169,16 +208,20 @@ bool ChartState::setY(int subset, int point, double value) {
     const float v = float(value);
     if (subset == -1) {
         if (subsets_ == 0) return false;
-        for (int s = 0; s < subsets_; ++s)
+        for (int s = 0; s < subsets_; ++s) {
+            touch(s, point);
             ys_[size_t(s) * points_ + point] = v;
+        }
         return true;
     }
+    touch(subset, point);
     ys_[size_t(subset) * points_ + point] = v;
     return true;
 }
 
 int ChartState::setXBulk(std::span<const double> values, int perPoint) {
     if (perPoint <= 0) return 0;
+    restamp();
     int stored = 0;
     for (size_t k = 0; k < values.size(); ++k) {
         const size_t r = k / size_t(perPoint);
@@ -192,6 +235,7 @@ int ChartState::setXBulk(std::span<const double> values, int perPoint) {
 
 int ChartState::setYBulk(std::span<const float> values, int perPoint) {
     if (perPoint <= 0) return 0;
+    restamp();
     int stored = 0;
     for (size_t k = 0; k < values.size(); ++k) {
         const size_t r = k / size_t(perPoint);
@@ -204,6 +248,7 @@ int ChartState::setYBulk(std::span<const float> values, int perPoint) {
 }
 
 void ChartState::resetData() {
+    restamp();
     std::fill(xs_.begin(), xs_.end(), 0.0);
     std::fill(ys_.begin(), ys_.end(), float(nullValue));
 }

@@ -22,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 namespace plat {
@@ -299,7 +300,34 @@ public:
     // Same settings, data (NaN equal to NaN, compared bit for bit) and annotations.
     bool operator==(const ChartState& o) const;
 
+    // ---- Change tracking (for a drawing that keeps its own copy of the points) -----------
+    // A point written since changesBase(), with the X and Y it had before.
+    struct PointChange {
+        int subset;
+        int point;
+        double oldX;
+        float oldY;
+    };
+    // Every content of the data has its own stamp; copies share it, every write gives a new one.
+    uint64_t dataStamp() const { return dataStamp_; }
+    // The stamp from which changes() lists every point written since, or 0 when the list does
+    // not cover everything (a resize, a reset, a bulk write or too many writes since).
+    uint64_t changesBase() const { return changesBase_; }
+    const std::vector<PointChange>& changes() const { return changes_; }
+    // Starts a new list from the current data.
+    void forgetChanges();
+
 private:
+    // Records the point's old values before a write (once per point until forgetChanges()).
+    void touch(int subset, int point);
+    // A change the list cannot describe.
+    void restamp();
+
+    uint64_t dataStamp_ = 0;
+    uint64_t changesBase_ = 0;
+    std::vector<PointChange> changes_;
+    std::unordered_set<int64_t> changed_;
+
     int subsets_ = 1;
     int points_ = 4;
     std::vector<double> xs_; // subset-major: subset * points_ + point

@@ -62,8 +62,55 @@ std::pair<double, double> usableRange(double lo, double hi, double minHalfSpan) 
     return {lo, hi};
 }
 
-QFont tableFontOf(const ChartState& s) {
-    return s.labelFont.toQFont(s.table.textSize);
+// The table's text, never smaller than minPixels pixels (at the screen's 96 dots an inch): a
+// text size of 60 % of a 9-point font would give 7 pixels, too small to read.
+QFont tableFontOf(const ChartState& s, double minPixels) {
+    QFont f = s.labelFont.toQFont(s.table.textSize);
+    if (f.pointSizeF() * 96.0 / 72.0 < minPixels) f.setPixelSize(int(std::ceil(minPixels)));
+    return f;
+}
+
+// Contrast ratio of two opaque colours, from 1 (same) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor over(const QColor& top, const QColor& below) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)),
+                            float(top.greenF() * a + below.greenF() * (1 - a)),
+                            float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+// The table's background as drawn: its own colour over the plotting area's, made opaque when a
+// text would not stand out against the mix (white at half strength over a black plot leaves red
+// text on grey), and black or white when even the opaque colour does not serve.
+QColor tableBackground(const ChartState& s) {
+    const TableAnnotation& t = s.table;
+    constexpr double kReadable = 3.0;
+    const auto worst = [&](const QColor& back) {
+        double w = 21.0;
+        for (int r = 0; r < t.rows(); ++r)
+            for (int c = 0; c < t.columns(); ++c)
+                if (!t.text(r, c).isEmpty())
+                    w = std::min(w, contrastRatio(orText(t.color(r, c), s), back));
+        return w;
+    };
+    const QColor plotBack = over(s.graphBackColor, QColor(255, 255, 255));
+    if (worst(over(t.backColor, plotBack)) >= kReadable) return t.backColor;
+    QColor opaque = t.backColor;
+    opaque.setAlpha(255);
+    if (worst(opaque) >= kReadable) return opaque;
+    const QColor white(255, 255, 255), black(0, 0, 0);
+    return worst(white) >= worst(black) ? white : black;
 }
 
 struct TableLayout {
@@ -76,11 +123,11 @@ bool tableCellBold(const TableAnnotation& t, int row, int column) {
     return row < t.headerRows || (t.headerColumn && column == 0);
 }
 
-TableLayout layoutTable(const ChartState& s, const QRect& plotArea) {
+TableLayout layoutTable(const ChartState& s, const QRect& plotArea, double minPixels) {
     TableLayout l;
     const TableAnnotation& t = s.table;
     if (!t.show || t.rows() == 0 || t.columns() == 0 || plotArea.isEmpty()) return l;
-    QFont normal = tableFontOf(s);
+    QFont normal = tableFontOf(s, minPixels);
     QFont bold = normal;
     bold.setBold(true);
     const QFontMetrics fmNormal(normal), fmBold(bold);
@@ -286,10 +333,10 @@ protected:
     void draw(QCPPainter* painter) override {
         const ChartState& s = owner_->state();
         const TableAnnotation& t = s.table;
-        const TableLayout l = layoutTable(s, owner_->plotRect());
+        const TableLayout l = layoutTable(s, owner_->plotRect(), owner_->tableMinimumPixels());
         if (l.rect.isEmpty()) return;
         painter->setPen(Qt::NoPen);
-        painter->setBrush(t.backColor);
+        painter->setBrush(tableBackground(s));
         painter->drawRect(l.rect);
         const QColor dark = s.textColor;
         const QColor light(255, 255, 255);
@@ -320,7 +367,7 @@ protected:
         case TableBorder::None:
             break;
         }
-        QFont normal = tableFontOf(s);
+        QFont normal = tableFontOf(s, owner_->tableMinimumPixels());
         QFont bold = normal;
         bold.setBold(true);
         int y = l.rect.top() + 1;
@@ -342,6 +389,65 @@ private:
     const ChartWidget* owner_;
 };
 
+// The Y ticks of a stacked axis: no more labels than its height holds with room between them,
+// and none so close to a separator that its text would reach into the neighbouring axis.
+class StackedYTicker : public QCPAxisTicker {
+public:
+    StackedYTicker(QCPAxis* axis, bool neighbourAbove, bool neighbourBelow)
+        : axis_(axis)
+        , above_(neighbourAbove)
+        , below_(neighbourBelow) {}
+
+    // The plotting height the ticks were made for; another height needs them made again.
+    int generatedFor() const { return generatedFor_; }
+
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks,
+                  QVector<QString>* tickLabels) override {
+        const int height = axis_ ? axis_->axisRect()->rect().height() : 0;
+        generatedFor_ = height;
+        const double labelHeight = axis_ ? QFontMetricsF(axis_->tickLabelFont()).height() : 0.0;
+        if (labelHeight <= 0 || height <= 0 || range.size() <= 0) {
+            QCPAxisTicker::generate(range, locale, formatChar, precision, ticks, subTicks,
+                                    tickLabels);
+            return;
+        }
+        // Half a label and a little air from a separator; a label's height and some air
+        // between two labels.
+        const double reach = labelHeight / 2 + 2;
+        const double spacing = labelHeight * 1.25;
+        // As many labels as the height holds with room between them; when the ticks of that
+        // count all fall next to a separator, a finer step is tried.
+        const int wanted = std::clamp(int(height / (labelHeight * 2.5)), 1, 5);
+        for (int count = wanted; count <= std::max(wanted, 8); ++count) {
+            setTickCount(count);
+            QCPAxisTicker::generate(range, locale, formatChar, precision, ticks, subTicks,
+                                    tickLabels);
+            QVector<double> keptTicks;
+            QVector<QString> keptLabels;
+            double last = -1e300;
+            for (qsizetype i = 0; i < ticks.size(); ++i) {
+                const double fromBottom = (ticks[i] - range.lower) / range.size() * height;
+                if (below_ && fromBottom < reach) continue;
+                if (above_ && height - fromBottom < reach) continue;
+                if (fromBottom - last < spacing) continue;
+                last = fromBottom;
+                keptTicks.append(ticks[i]);
+                if (tickLabels && i < tickLabels->size()) keptLabels.append(tickLabels->at(i));
+            }
+            ticks = keptTicks;
+            if (tickLabels) *tickLabels = keptLabels;
+            if (!ticks.isEmpty()) break;
+        }
+    }
+
+private:
+    QPointer<QCPAxis> axis_;
+    bool above_;
+    bool below_;
+    int generatedFor_ = -1;
+};
+
 } // namespace
 
 // ---- The plot: mouse events go through the widget first -------------------------------------
@@ -359,7 +465,10 @@ public:
 protected:
     void updateLayout() override {
         QCustomPlot::updateLayout();
-        if (owner_->balanceAxisHeights()) QCustomPlot::updateLayout();
+        const bool rebalanced = owner_->balanceAxisHeights();
+        // Ticks are made before the layout runs; stacked axes whose height changed need them
+        // made again for the height they really got.
+        if (rebalanced || owner_->stackedTicksStale()) QCustomPlot::updateLayout();
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (!owner_->handlePress(e)) QCustomPlot::mousePressEvent(e);
@@ -493,17 +602,14 @@ ChartWidget::View ChartWidget::baseView() const {
     constexpr double inf = std::numeric_limits<double>::infinity();
     double xMin = inf, xMax = -inf;
     std::vector<double> yMin(size_t(axes), inf), yMax(size_t(axes), -inf);
-    for (int sub = 0; sub < s.subsets(); ++sub) {
+    for (int sub = 0; sub < s.subsets() && size_t(sub) < curves_.size(); ++sub) {
+        const Curve& c = curves_[size_t(sub)];
+        if (!c.any) continue;
         const size_t a = size_t(s.axisOfSubset(sub));
-        for (int p = 0; p < s.points(); ++p) {
-            const float y = s.y(sub, p);
-            const double x = s.x(sub, p);
-            if (s.isNull(y) || !std::isfinite(x)) continue;
-            xMin = std::min(xMin, x);
-            xMax = std::max(xMax, x);
-            yMin[a] = std::min(yMin[a], double(y));
-            yMax[a] = std::max(yMax[a], double(y));
-        }
+        xMin = std::min(xMin, c.xMin);
+        xMax = std::max(xMax, c.xMax);
+        yMin[a] = std::min(yMin[a], c.yMin);
+        yMax[a] = std::max(yMax[a], c.yMax);
     }
     View v;
     double lo = xMin <= xMax ? xMin : 0.0;
@@ -538,19 +644,260 @@ ChartWidget::View ChartWidget::currentView() const {
     return zoomStack_.empty() ? baseView() : zoomStack_.back();
 }
 
+// ---- Curve data ------------------------------------------------------------------------------
+
+namespace {
+
+// The same drawn value: NaN (a break) equals NaN.
+bool sameValue(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// Points further apart in X than this are not joined (in axis units).
+double gapOf(const ChartState& s) {
+    return s.lineGapThreshold > 0 ? s.lineGapThreshold * (s.dateTimeX ? 86400.0 : 1.0)
+                                  : std::numeric_limits<double>::infinity();
+}
+
+} // namespace
+
+// Null Y becomes NaN, which breaks the line; points further apart than the gap threshold get a
+// NaN between them for the same effect. Points are drawn in X order, points of equal X in their
+// own order.
+void ChartWidget::readCurve(int sub) {
+    const ChartState& s = state_;
+    Curve& c = curves_[size_t(sub)];
+    if (!c.data) c.data.reset(new Container);
+    QVector<QCPGraphData> pts;
+    pts.reserve(s.points());
+    c.any = false;
+    c.extentStale = false;
+    for (int i = 0; i < s.points(); ++i) {
+        const double x = s.x(sub, i);
+        if (!std::isfinite(x)) continue;
+        const float y = s.y(sub, i);
+        if (s.isNull(y)) {
+            pts.append(QCPGraphData(toAxisX(s, x), kNaN));
+            continue;
+        }
+        pts.append(QCPGraphData(toAxisX(s, x), double(y)));
+        if (!c.any) {
+            c.xMin = c.xMax = x;
+            c.yMin = c.yMax = double(y);
+            c.any = true;
+        } else {
+            c.xMin = std::min(c.xMin, x);
+            c.xMax = std::max(c.xMax, x);
+            c.yMin = std::min(c.yMin, double(y));
+            c.yMax = std::max(c.yMax, double(y));
+        }
+    }
+    const auto byKey = [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; };
+    if (!std::is_sorted(pts.cbegin(), pts.cend(), byKey))
+        std::stable_sort(pts.begin(), pts.end(), byKey);
+    c.mixedTies = false;
+    bool gapBreaks = false;
+    const double gap = gapOf(s);
+    for (qsizetype i = 1; i < pts.size(); ++i) {
+        const QCPGraphData& a = pts[i - 1];
+        const QCPGraphData& b = pts[i];
+        if (a.key == b.key && !sameValue(a.value, b.value)) c.mixedTies = true;
+        if (b.key - a.key > gap) gapBreaks = true;
+    }
+    c.gapBreaks = gapBreaks;
+    if (gapBreaks) {
+        QVector<QCPGraphData> broken;
+        broken.reserve(pts.size() + pts.size() / 8);
+        for (qsizetype i = 0; i < pts.size(); ++i) {
+            if (i > 0 && pts[i].key - pts[i - 1].key > gap)
+                broken.append(QCPGraphData((pts[i].key + pts[i - 1].key) / 2, kNaN));
+            broken.append(pts[i]);
+        }
+        pts = std::move(broken);
+    }
+    c.data->set(pts, true);
+}
+
+void ChartWidget::updateExtent(int sub) {
+    Curve& c = curves_[size_t(sub)];
+    c.any = false;
+    c.extentStale = false;
+    for (int i = 0; i < state_.points(); ++i) {
+        const double x = state_.x(sub, i);
+        const float y = state_.y(sub, i);
+        if (!std::isfinite(x) || state_.isNull(y)) continue;
+        if (!c.any) {
+            c.xMin = c.xMax = x;
+            c.yMin = c.yMax = double(y);
+            c.any = true;
+            continue;
+        }
+        c.xMin = std::min(c.xMin, x);
+        c.xMax = std::max(c.xMax, x);
+        c.yMin = std::min(c.yMin, double(y));
+        c.yMax = std::max(c.yMax, double(y));
+    }
+}
+
+// Moves one point of a curve from its old place to its new one; false when the change cannot be
+// made in place (the subset is then read afresh).
+bool ChartWidget::applyChange(const ChartState::PointChange& ch) {
+    const ChartState& s = state_;
+    Curve& c = curves_[size_t(ch.subset)];
+    if (c.gapBreaks || c.mixedTies) return false;
+    struct Entry {
+        bool present = false;
+        double x = 0; // chart units
+        QCPGraphData d;
+    };
+    const auto entryOf = [&](double x, float y) {
+        Entry e;
+        if (!std::isfinite(x)) return e;
+        e.present = true;
+        e.x = x;
+        e.d = QCPGraphData(toAxisX(s, x), s.isNull(y) ? kNaN : double(y));
+        return e;
+    };
+    const Entry before = entryOf(ch.oldX, ch.oldY);
+    const Entry after = entryOf(s.x(ch.subset, ch.point), s.y(ch.subset, ch.point));
+    if (before.present == after.present &&
+        (!before.present ||
+         (before.d.key == after.d.key && sameValue(before.d.value, after.d.value))))
+        return true;
+    Container& data = *c.data;
+    // Points of equal X all hold the same Y here, so the first of them stands for all.
+    const auto firstAt = [&](double key) {
+        auto it = data.findBegin(key, false);
+        return it != data.constEnd() && it->key == key ? it : data.constEnd();
+    };
+    if (before.present) {
+        const auto it = firstAt(before.d.key);
+        if (it == data.constEnd() || !sameValue(it->value, before.d.value)) return false;
+        data.remove(before.d.key);
+        if (!std::isnan(before.d.value) && (before.x <= c.xMin || before.x >= c.xMax ||
+                                            before.d.value <= c.yMin || before.d.value >= c.yMax))
+            c.extentStale = true;
+    }
+    if (after.present) {
+        const auto it = firstAt(after.d.key);
+        if (it != data.constEnd() && !sameValue(it->value, after.d.value)) return false;
+        data.add(after.d);
+        if (!std::isnan(after.d.value)) {
+            if (!c.any) {
+                c.xMin = c.xMax = after.x;
+                c.yMin = c.yMax = after.d.value;
+                c.any = true;
+            } else {
+                c.xMin = std::min(c.xMin, after.x);
+                c.xMax = std::max(c.xMax, after.x);
+                c.yMin = std::min(c.yMin, after.d.value);
+                c.yMax = std::max(c.yMax, after.d.value);
+            }
+        }
+    }
+    // Points now further apart than the gap threshold need a break between them.
+    if (!data.isEmpty() && (data.constEnd() - 1)->key - data.constBegin()->key > gapOf(s))
+        return false;
+    return true;
+}
+
+void ChartWidget::syncData() {
+    ChartState& s = state_;
+    const DataKey key{s.dataStamp(), s.nullValue, s.lineGapThreshold, s.dateTimeX, s.subsets()};
+    const bool whole = s.changesBase() == 0 || s.changesBase() != dataKey_.stamp ||
+                       !sameValue(key.nullValue, dataKey_.nullValue) ||
+                       !sameValue(key.gap, dataKey_.gap) || key.dateTimeX != dataKey_.dateTimeX ||
+                       key.subsets != dataKey_.subsets;
+    curves_.resize(size_t(std::max(s.subsets(), 0)));
+    if (whole) {
+        for (int sub = 0; sub < s.subsets(); ++sub)
+            readCurve(sub);
+    } else if (!s.changes().empty()) {
+        std::vector<char> reread(curves_.size(), 0);
+        for (const ChartState::PointChange& ch : s.changes()) {
+            if (reread[size_t(ch.subset)]) continue;
+            if (!applyChange(ch)) reread[size_t(ch.subset)] = 1;
+        }
+        for (size_t sub = 0; sub < curves_.size(); ++sub) {
+            if (reread[sub])
+                readCurve(int(sub));
+            else if (curves_[sub].extentStale)
+                updateExtent(int(sub));
+        }
+    }
+    s.forgetChanges();
+    dataKey_ = key;
+}
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+ChartWidget::LayoutKey ChartWidget::layoutKeyOf(const ChartState& s) const {
+    LayoutKey k;
+    k.axes = s.axisCount();
+    k.title = !s.mainTitle.trimmed().isEmpty();
+    k.subTitle = !s.subTitle.isEmpty();
+    k.legend = s.showLegend && s.subsets() > 0;
+    k.legendLocation = s.legendLocation;
+    k.dateTimeX = s.dateTimeX;
+    k.subsetAxes.reserve(size_t(std::max(s.subsets(), 0)));
+    for (int sub = 0; sub < s.subsets(); ++sub)
+        k.subsetAxes.push_back(s.axisOfSubset(sub));
+    return k;
+}
+
 void ChartWidget::rebuild() {
     ChartPlot* p = plot_;
-    const ChartState& s = state_;
     if (p->geometry() != rect()) p->setGeometry(rect());
     p->syncViewport();
+    syncData();
+    LayoutKey key = layoutKeyOf(state_);
+    if (!layoutKey_ || !(*layoutKey_ == key)) {
+        buildLayout();
+        layoutKey_ = std::move(key);
+    }
+    styleLayout();
+
+    // Annotations, drawn over the curves in index order.
+    const ChartState& s = state_;
+    p->clearItems();
+    if (s.showVertLineAnnotations) {
+        const QFont f = s.labelFont.toQFont(s.lineAnnotationTextSize);
+        for (const auto& [index, line] : s.vertLines()) {
+            if (!std::isfinite(line.x)) continue;
+            new VertLineItem(p, this, axisRects_.front()->axis(QCPAxis::atBottom), line,
+                             toAxisX(s, line.x), f, orText(line.color, s));
+        }
+    }
+    if (s.showGraphAnnotations) {
+        const QFont f = s.labelFont.toQFont(s.graphAnnotationTextSize);
+        for (const auto& [index, a] : s.graphAnnotations()) {
+            if (!a.isVisible()) continue;
+            auto* item = new AnnotationItem(p, axisRects_.front(), index, a, f, orText(a.color, s));
+            item->setCoords(toAxisX(s, a.x), a.y);
+        }
+    }
+    if (s.table.show) new TableItem(p, this);
+
+    applyView(currentView());
+    p->replot();
+}
+
+// The plot's elements: titles, legend, one axis rect per axis and one curve per subset. Their
+// looks are styleLayout()'s.
+void ChartWidget::buildLayout() {
+    ChartPlot* p = plot_;
+    const ChartState& s = state_;
     p->clearItems();
     p->clearPlottables();
+    graphs_.clear();
     axisRects_.clear();
     axisRows_.clear();
+    titleElement_ = nullptr;
+    subTitleElement_ = nullptr;
+    legend_ = nullptr;
     p->plotLayout()->clear();
     delete marginGroup_;
     marginGroup_ = new QCPMarginGroup(p);
-    p->setBackground(QBrush(s.deskColor));
 
     QCPLayoutGrid* grid = p->plotLayout();
     grid->setRowSpacing(0);
@@ -562,25 +909,22 @@ void ChartWidget::rebuild() {
         ++row;
     };
     if (!s.mainTitle.trimmed().isEmpty()) {
-        auto* t = new QCPTextElement(p, s.mainTitle, s.titleFont.toQFont());
-        t->setTextColor(s.textColor);
-        addFixedRow(t);
+        titleElement_ = new QCPTextElement(p, s.mainTitle, s.titleFont.toQFont());
+        addFixedRow(titleElement_);
     }
     // ---- blank subtitle line (added for Kavex's graph window) ----
     // A subtitle of blanks still takes its line, as the program's " " asks: the graph window's
     // read-out panel sits there, over the chart's top-left corner, instead of over the legend.
     if (!s.subTitle.isEmpty()) {
-        auto* t = new QCPTextElement(p, s.subTitle, s.subTitleFont.toQFont());
-        t->setTextColor(s.textColor);
-        addFixedRow(t);
+        subTitleElement_ = new QCPTextElement(p, s.subTitle, s.subTitleFont.toQFont());
+        addFixedRow(subTitleElement_);
     }
     // ---- end of blank subtitle line ----
     QCPLegend* legend = s.showLegend && s.subsets() > 0 ? makeLegend(s) : nullptr;
+    legend_ = legend;
     if (legend && s.legendLocation == LegendLocation::Top) addFixedRow(legend);
 
     const int axes = s.axisCount();
-    const std::vector<double> shares = s.axisShares();
-    const QFont labelFont = s.labelFont.toQFont();
     QSharedPointer<QCPAxisTicker> ticker;
     if (s.dateTimeX) {
         QSharedPointer<QCPAxisTickerDateTime> t(new QCPAxisTickerDateTime);
@@ -593,22 +937,78 @@ void ChartWidget::rebuild() {
     for (int a = 0; a < axes; ++a) {
         auto* r = new QCPAxisRect(p, true);
         grid->addElement(row, 0, r);
-        grid->setRowStretchFactor(row, std::max(shares[size_t(a)], 0.001));
         axisRows_.push_back(row);
         ++row;
         r->setMarginGroup(QCP::msLeft | QCP::msRight, marginGroup_);
+        r->setRangeDrag(Qt::Orientations());
+        r->setRangeZoom(Qt::Orientations());
+        r->axis(QCPAxis::atBottom)->setTicker(ticker);
+        if (axes > 1) {
+            QCPAxis* left = r->axis(QCPAxis::atLeft);
+            left->setTicker(
+                QSharedPointer<QCPAxisTicker>(new StackedYTicker(left, a > 0, a < axes - 1)));
+        }
+        axisRects_.push_back(r);
+    }
+    if (legend && s.legendLocation == LegendLocation::Bottom) addFixedRow(legend);
+    if (legend &&
+        (s.legendLocation == LegendLocation::Left || s.legendLocation == LegendLocation::Right)) {
+        const Qt::Alignment side =
+            s.legendLocation == LegendLocation::Left ? Qt::AlignLeft : Qt::AlignRight;
+        axisRects_.front()->insetLayout()->addElement(legend, Qt::AlignTop | side);
+    }
+    if (legend) legend->setLayer(QStringLiteral("legend"));
+
+    for (int sub = 0; sub < s.subsets(); ++sub) {
+        QCPAxisRect* r = axisRects_[size_t(s.axisOfSubset(sub))];
+        QCPGraph* g = p->addGraph(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+        g->setData(curves_[size_t(sub)].data);
+        if (legend) g->addToLegend(legend);
+        graphs_.push_back(g);
+    }
+}
+
+void ChartWidget::styleLayout() {
+    ChartPlot* p = plot_;
+    const ChartState& s = state_;
+    p->setBackground(QBrush(s.deskColor));
+    if (titleElement_) {
+        titleElement_->setText(s.mainTitle);
+        titleElement_->setFont(s.titleFont.toQFont());
+        titleElement_->setTextColor(s.textColor);
+    }
+    if (subTitleElement_) {
+        subTitleElement_->setText(s.subTitle);
+        subTitleElement_->setFont(s.subTitleFont.toQFont());
+        subTitleElement_->setTextColor(s.textColor);
+    }
+    if (legend_) {
+        legend_->setFont(s.labelFont.toQFont());
+        legend_->setTextColor(s.textColor);
+        for (int i = 0; i < legend_->itemCount(); ++i)
+            if (QCPAbstractLegendItem* item = legend_->item(i)) item->setTextColor(s.textColor);
+        if (s.legendLocation == LegendLocation::Left || s.legendLocation == LegendLocation::Right) {
+            legend_->setBrush(QBrush(s.deskColor));
+            legend_->setBorderPen(QPen(s.textColor));
+        }
+    }
+
+    QCPLayoutGrid* grid = p->plotLayout();
+    const int axes = int(axisRects_.size());
+    const std::vector<double> shares = s.axisShares();
+    const QFont labelFont = s.labelFont.toQFont();
+    for (int a = 0; a < axes; ++a) {
+        QCPAxisRect* r = axisRects_[size_t(a)];
+        grid->setRowStretchFactor(axisRows_[size_t(a)], std::max(shares[size_t(a)], 0.001));
         // Stacked axes sit close together, a few pixels for the separator between them.
         r->setMinimumMargins(QMargins(15, a == 0 ? 12 : 3, 15, a == axes - 1 ? 15 : 3));
         r->setBackground(QBrush(s.graphBackColor));
-        r->setRangeDrag(Qt::Orientations());
-        r->setRangeZoom(Qt::Orientations());
         for (QCPAxis* ax : r->axes())
             styleAxis(ax, s, labelFont);
         QCPAxis* bottom = r->axis(QCPAxis::atBottom);
         QCPAxis* left = r->axis(QCPAxis::atLeft);
         QCPAxis* top = r->axis(QCPAxis::atTop);
         QCPAxis* right = r->axis(QCPAxis::atRight);
-        bottom->setTicker(ticker);
         bottom->grid()->setVisible(s.gridLines == GridLines::XAxis ||
                                    s.gridLines == GridLines::YPlusXAxis);
         left->grid()->setVisible(s.gridLines == GridLines::YAxis ||
@@ -632,76 +1032,20 @@ void ChartWidget::rebuild() {
         } else {
             bottom->setLabel(s.xAxisLabel);
         }
-        axisRects_.push_back(r);
     }
-    if (legend && s.legendLocation == LegendLocation::Bottom) addFixedRow(legend);
-    if (legend &&
-        (s.legendLocation == LegendLocation::Left || s.legendLocation == LegendLocation::Right)) {
-        const Qt::Alignment side =
-            s.legendLocation == LegendLocation::Left ? Qt::AlignLeft : Qt::AlignRight;
-        axisRects_.front()->insetLayout()->addElement(legend, Qt::AlignTop | side);
-        legend->setBrush(QBrush(s.deskColor));
-        legend->setBorderPen(QPen(s.textColor));
-    }
-    if (legend) legend->setLayer(QStringLiteral("legend"));
 
-    // Curves. Null Y becomes NaN, which breaks the line; points further apart than the gap
-    // threshold get a NaN between them for the same effect.
-    const double gap = s.lineGapThreshold > 0 ? s.lineGapThreshold * (s.dateTimeX ? 86400.0 : 1.0)
-                                              : std::numeric_limits<double>::infinity();
     const int width = std::clamp(s.lineWidth, 1, 10);
-    for (int sub = 0; sub < s.subsets(); ++sub) {
-        QCPAxisRect* r = axisRects_[size_t(s.axisOfSubset(sub))];
-        QCPGraph* g = p->addGraph(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
-        std::vector<std::pair<double, double>> pts;
-        pts.reserve(size_t(s.points()));
-        for (int i = 0; i < s.points(); ++i) {
-            const double x = s.x(sub, i);
-            if (!std::isfinite(x)) continue;
-            const float y = s.y(sub, i);
-            pts.emplace_back(toAxisX(s, x), s.isNull(y) ? kNaN : double(y));
-        }
-        std::stable_sort(pts.begin(), pts.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        QVector<QCPGraphData> data;
-        data.reserve(qsizetype(pts.size()));
-        for (size_t i = 0; i < pts.size(); ++i) {
-            if (i > 0 && pts[i].first - pts[i - 1].first > gap)
-                data.append(QCPGraphData((pts[i].first + pts[i - 1].first) / 2, kNaN));
-            data.append(QCPGraphData(pts[i].first, pts[i].second));
-        }
-        g->data()->set(data, true);
-        g->setPen(QPen(s.subsetColor(sub), width));
+    for (size_t sub = 0; sub < graphs_.size(); ++sub) {
+        QCPGraph* g = graphs_[sub];
+        g->setPen(QPen(s.subsetColor(int(sub)), width));
         g->setLineStyle(s.plottingMethod == PlottingMethod::Points ? QCPGraph::lsNone
                                                                    : QCPGraph::lsLine);
-        if (s.plottingMethod != PlottingMethod::Line)
-            g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 3.0 + width));
-        const QString label = s.subsetLabel(sub);
+        g->setScatterStyle(s.plottingMethod != PlottingMethod::Line
+                               ? QCPScatterStyle(QCPScatterStyle::ssDisc, 3.0 + width)
+                               : QCPScatterStyle());
+        const QString label = s.subsetLabel(int(sub));
         g->setName(label.isEmpty() ? QStringLiteral("Subset %1").arg(sub + 1) : label);
-        if (legend) g->addToLegend(legend);
     }
-
-    // Annotations, drawn over the curves in index order.
-    if (s.showVertLineAnnotations) {
-        const QFont f = s.labelFont.toQFont(s.lineAnnotationTextSize);
-        for (const auto& [index, line] : s.vertLines()) {
-            if (!std::isfinite(line.x)) continue;
-            new VertLineItem(p, this, axisRects_.front()->axis(QCPAxis::atBottom), line,
-                             toAxisX(s, line.x), f, orText(line.color, s));
-        }
-    }
-    if (s.showGraphAnnotations) {
-        const QFont f = s.labelFont.toQFont(s.graphAnnotationTextSize);
-        for (const auto& [index, a] : s.graphAnnotations()) {
-            if (!a.isVisible()) continue;
-            auto* item = new AnnotationItem(p, axisRects_.front(), index, a, f, orText(a.color, s));
-            item->setCoords(toAxisX(s, a.x), a.y);
-        }
-    }
-    if (s.table.show) new TableItem(p, this);
-
-    applyView(currentView());
-    p->replot();
 }
 
 void ChartWidget::applyView(const View& v) {
@@ -718,6 +1062,15 @@ void ChartWidget::applyView(const View& v) {
                                       : QStringLiteral("HH:mm:ss\nyyyy/MM/dd"));
         }
     }
+}
+
+bool ChartWidget::stackedTicksStale() const {
+    for (const QCPAxisRect* r : axisRects_) {
+        const auto t =
+            qSharedPointerDynamicCast<StackedYTicker>(r->axis(QCPAxis::atLeft)->ticker());
+        if (t && t->generatedFor() != r->rect().height()) return true;
+    }
+    return false;
 }
 
 bool ChartWidget::balanceAxisHeights() {
@@ -886,7 +1239,15 @@ int ChartWidget::annotationAt(const QPointF& pixel) const {
 }
 
 QRect ChartWidget::tableRect() const {
-    return layoutTable(state_, plotRect()).rect;
+    return layoutTable(state_, plotRect(), tableMinPixels_).rect;
+}
+
+QFont ChartWidget::tableFont() const {
+    return tableFontOf(state_, tableMinPixels_);
+}
+
+QColor ChartWidget::tableBackColor() const {
+    return tableBackground(state_);
 }
 
 // ---- Pointer ---------------------------------------------------------------------------------

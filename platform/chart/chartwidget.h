@@ -29,13 +29,20 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSharedPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class QCustomPlot;
+class QCPGraph;
+class QCPGraphData;
+template <class DataType> class QCPDataContainer;
+class QCPLegend;
 class QCPPainter;
+class QCPTextElement;
 class QCPAxisRect;
 class QCPMarginGroup;
 class QMouseEvent;
@@ -113,6 +120,14 @@ public:
     int annotationAt(const QPointF& pixel) const;
     // Where the table annotation is drawn (widget pixels); empty when it is not shown.
     QRect tableRect() const;
+    // The table's text is never drawn smaller than this many pixels of the chart's layout (9 by
+    // default, readable on a screen; a printout whose page scale shrinks the layout asks more).
+    void setTableMinimumPixels(double pixels) { tableMinPixels_ = pixels; }
+    double tableMinimumPixels() const { return tableMinPixels_; }
+    // The regular font of the table's cells, and its background as drawn: opaque where the
+    // state's colour, mixed with the plotting area, would leave a text without contrast.
+    QFont tableFont() const;
+    QColor tableBackColor() const;
 
     // ---- Pointer -----------------------------------------------------------------------------
     void setPointer(ChartPointer pointer);
@@ -180,16 +195,65 @@ private:
         std::vector<std::pair<double, double>> y; // per axis
     };
 
+    // What decides the plot's elements: while it stays the same a redraw keeps the axis rects,
+    // titles, legend and curves and only restyles them.
+    struct LayoutKey {
+        int axes = 0;
+        bool title = false;
+        bool subTitle = false;
+        bool legend = false;
+        LegendLocation legendLocation = LegendLocation::Top;
+        bool dateTimeX = false;
+        std::vector<int> subsetAxes;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    LayoutKey layoutKeyOf(const ChartState& s) const;
+
+    // The drawn points of one subset, kept between redraws and brought up to date from the
+    // state's change list.
+    using Container = QCPDataContainer<QCPGraphData>;
+    struct Curve {
+        QSharedPointer<Container> data;
+        // Extent of the drawn points (X in chart units); stale after a point on its edge went.
+        double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+        bool any = false;
+        bool extentStale = false;
+        // Line breaks were put in for the gap threshold.
+        bool gapBreaks = false;
+        // Some points share an X but not their Y: their order is the points' order, which the
+        // container cannot tell, so changes there read the subset afresh.
+        bool mixedTies = false;
+    };
+    struct DataKey {
+        uint64_t stamp = 0;
+        double nullValue = 0;
+        double gap = 0;
+        bool dateTimeX = false;
+        int subsets = -1;
+    };
+    std::vector<Curve> curves_;
+    DataKey dataKey_;
+    void syncData();
+    void readCurve(int subset);
+    bool applyChange(const ChartState::PointChange& change);
+    void updateExtent(int subset);
+
     ChartState state_;
     ChartPlot* plot_ = nullptr;
     QCPMarginGroup* marginGroup_ = nullptr;
     std::vector<QCPAxisRect*> axisRects_;
     std::vector<int> axisRows_; // layout row of each axis rect
+    std::vector<QCPGraph*> graphs_;
+    QCPTextElement* titleElement_ = nullptr;
+    QCPTextElement* subTitleElement_ = nullptr;
+    QCPLegend* legend_ = nullptr;
+    std::optional<LayoutKey> layoutKey_;
     std::vector<View> zoomStack_;
     ChartPointer pointer_ = ChartPointer::Arrow;
     unsigned customizePages_ = CustomizeAllPages;
     CustomizeHandler customizeHandler_;
     bool lastCustomizeAccepted_ = false;
+    double tableMinPixels_ = 9.0;
 
     QPoint lastMouse_;
     QPoint pressPos_;
@@ -201,11 +265,15 @@ private:
     View baseView() const;
     View currentView() const;
     void rebuild();
+    void buildLayout();
+    void styleLayout();
     void applyView(const View& view);
     int axisIndexAt(const QPoint& pixel) const;
     // Sets the rows' stretch so that the axes' plotting areas (not their outer boxes with tick
     // labels) get the state's shares; true when it changed anything and the layout must rerun.
     bool balanceAxisHeights();
+    // A stacked axis's ticks were made for another height than the one it has now.
+    bool stackedTicksStale() const;
     void setZoomStack(std::vector<View> stack);
 
     // Mouse handling for ChartPlot; true when the event was consumed.

@@ -119,6 +119,32 @@ TEST_F(KGraphFiles, AGraphFileRoundTripsThroughSaveAsAndOpen) {
     EXPECT_EQ(dialogs.fileShown.back().filterIndex, 1);
 }
 
+TEST_F(KGraphFiles, AveragesOfLongFilesKeepTheirThirdDecimal) {
+    // A single-precision running sum drifts: 25.3 over 50,000 points averaged 25.299.
+    startProgram();
+    struct Case {
+        int points;
+        float value;
+        const char* average;
+    };
+    for (const Case c : {Case{50'000, 25.3f, "25.300"}, Case{4, 25.3f, "25.300"}}) {
+        plat::ChartState s;
+        s.setSubsets(4);
+        s.setPoints(c.points);
+        for (int p = 0; p < c.points; ++p) {
+            s.setX(-1, p, at(10, 0, 0) + p * 2 / 86400.0);
+            s.setY(-1, p, c.value);
+        }
+        const QString path = root + QStringLiteral("/docs/long%1.ghf").arg(c.points);
+        ASSERT_EQ(plat::saveGraphFile(path, s), plat::GraphFileStatus::Ok);
+        TfrmGraph* opened = kavex::OpenGraphFileWindow(path);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->txtDataNo->text(), QString::number(c.points));
+        EXPECT_EQ(opened->txtT1Avg->text(), c.average) << c.points;
+        EXPECT_EQ(opened->txtT4Avg->text(), c.average) << c.points;
+    }
+}
+
 TEST_F(KGraphFiles, OpeningAOneAxisGraphUnticksSplitAndAllowsMarks) {
     startProgram();
     TfrmGraph* g = sampleGraph();

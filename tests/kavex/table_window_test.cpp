@@ -19,12 +19,15 @@
 
 #include "kavex_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -295,6 +298,28 @@ TEST_F(TableWindowTest, ATableFileTooLargeToOpenIsReportedWithItsNameAndTheLimit
     EXPECT_EQ(dialogs.shown[0].text, "The file " + QDir::toNativeSeparators(path) +
                                          " is too large to open as a table: a table file may "
                                          "hold at most 64 MB.");
+}
+
+TEST_F(TableWindowTest, ALongFileFillsEveryRowInOrder) {
+    // Several of the batches the grid is filled in, and a last one that is not full.
+    constexpr int kRows = 4'321;
+    QByteArray text;
+    for (int i = 0; i < kRows; ++i)
+        text += "2024/03/01\t" + QByteArray::number(i) + "\t1\t2\t3\t\r\n";
+    const QString path = docFile("many.txt", text);
+    TfrmList* t = OpenTableFile(path, u'\t');
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->RowCount(), kRows + 1);
+    for (int r : {1, 2, 1999, 2000, 2001, 4000, kRows}) {
+        EXPECT_EQ(t->rowCells(r), (QStringList{QString::number(r), "2024/03/01",
+                                               QString::number(r - 1), "1", "2", "3", ""}))
+            << r;
+        // The number column is not part of a selection.
+        const QTableWidgetItem* number = t->Grid1->item(r - 1, 0);
+        ASSERT_NE(number, nullptr);
+        EXPECT_FALSE(number->flags() & Qt::ItemIsSelectable) << r;
+    }
+    EXPECT_TRUE(frm->findChildren<TfrmScope*>().isEmpty());
 }
 
 TEST_F(TableWindowTest, CancelInTheOpenProgressEndsTheReadingAndKeepsTheRows) {
@@ -612,6 +637,33 @@ TEST_F(TablePrintTest, ATableOfNRowsPrintsNPlusOneLines) {
     dialogs.cancelPrint();
     frm->menu("Print1")->click();
     EXPECT_EQ(pdf.documents().size(), 1);
+}
+
+TEST_F(TablePrintTest, ThePrintDialogNamesThePdfPrinter) {
+    TfrmList* t = openTable(docFile("p.txt", "2024/03/01\t10:00:00\t25.3\t-5.0\tOL\t100.0\t\r\n"));
+    ASSERT_NE(t, nullptr);
+    // The real dialog this time; its printer list is read and the dialog cancelled.
+    plat::setDialogs(nullptr);
+    QString shown;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QPrintDialog*>(w);
+            if (!d || !d->isVisible()) continue;
+            if (auto* list = d->findChild<QComboBox*>(QStringLiteral("printers")))
+                shown = list->currentText();
+            seen = true;
+            d->reject();
+        }
+    });
+    poll.start(20);
+    frm->btnPrint->trigger();
+    poll.stop();
+    plat::setDialogs(&dialogs);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(shown, plat::PrinterService::pdfPrinter().deviceName);
+    EXPECT_TRUE(pdf.documents().isEmpty());
 }
 
 TEST_F(TablePrintTest, LongTablesGoOnSeveralPagesWithEveryLineOnItsPage) {

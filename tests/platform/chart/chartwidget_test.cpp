@@ -389,11 +389,11 @@ TEST_F(ChartWidgetTest, TableAnnotationSitsInsideThePlotAndCanBeDragged) {
     EXPECT_TRUE(area.contains(r)) << "a table wider than the room left of x 550 is pushed inside";
     EXPECT_EQ(r.top(), area.top() + 50);
 
-    // The translucent white shows as grey over the black plotting area.
+    // The translucent white would show as grey over the black plotting area, where the red
+    // text cannot be read: it is drawn opaque.
     const QImage img = chart.renderImage(chart.size());
     const QColor bg = img.pixelColor(r.left() + 2, r.bottom() - 2);
-    EXPECT_NEAR(bg.red(), 129, 12);
-    EXPECT_EQ(bg.red(), bg.blue());
+    EXPECT_EQ(bg, QColor(255, 255, 255));
 
     QSignalSpy moved(&chart, &ChartWidget::tableMoved);
     QSignalSpy clicked(&chart, &ChartWidget::clicked);
@@ -561,3 +561,144 @@ TEST_F(ChartWidgetTest, SampleChartPicture) {
 }
 
 } // namespace
+
+// Four stacked axes of the same scale: the lowest label of one axis and the highest of the next
+// meet at the separator, and small axes have room for only a few labels.
+TEST_F(ChartWidgetTest, StackedAxisLabelsNeverOverlap) {
+    ChartState s = flatLine();
+    s.setSubsets(4);
+    for (int a = 0; a < 4; ++a) {
+        s.setMultiAxesSubsets(a, 1);
+        s.setMultiAxesProportion(a, 0.25);
+        s.setManualScaleControlY(a, ScaleControl::ManualMinAndMax);
+        s.setManualMinY(a, -10);
+        s.setManualMaxY(a, 50);
+    }
+    set(s);
+    for (const QSize size : {QSize(640, 480), QSize(800, 330), QSize(500, 250), QSize(400, 180)}) {
+        chart.resize(size);
+        chart.refresh();
+        struct Box {
+            int axis;
+            double top, bottom;
+            QString text;
+        };
+        std::vector<Box> boxes;
+        for (int a = 0; a < 4; ++a) {
+            QCPAxis* left = chart.plot()->axisRect(a)->axis(QCPAxis::atLeft);
+            const double h = QFontMetricsF(left->tickLabelFont()).height();
+            const QVector<double> ticks = left->tickVector();
+            const QVector<QString> labels = left->tickVectorLabels();
+            for (qsizetype i = 0; i < ticks.size(); ++i) {
+                const double y = left->coordToPixel(ticks[i]);
+                boxes.push_back({a, y - h / 2, y + h / 2, labels.value(i)});
+            }
+        }
+        for (int a = 0; a < 4; ++a)
+            EXPECT_TRUE(
+                std::any_of(boxes.begin(), boxes.end(), [a](const Box& b) { return b.axis == a; }))
+                << "axis " << a << " without labels at " << size.width() << "x" << size.height();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& p = boxes[i];
+                const Box& q = boxes[j];
+                EXPECT_TRUE(p.bottom <= q.top || q.bottom <= p.top)
+                    << "axis " << p.axis << " \"" << p.text.toStdString() << "\" and axis "
+                    << q.axis << " \"" << q.text.toStdString() << "\" overlap at " << size.width()
+                    << "x" << size.height();
+            }
+    }
+}
+
+// Points written one by one after the first drawing (a recording's samples, a point moved
+// back in X, a point taken out, a tie on X) draw what a chart given the same data at once
+// draws.
+TEST_F(ChartWidgetTest, PointsWrittenAfterTheFirstDrawingDrawTheSameAsAFreshChart) {
+    ChartState base = flatLine();
+    base.setSubsets(2);
+    base.setPoints(40);
+    base.resetData();
+    base.lineGapThreshold = 1e20;
+    base.xScaleControl = ScaleControl::ManualMinAndMax;
+    base.manualMinX = 0;
+    base.manualMaxX = 20;
+    set(base);
+    ChartState& s = chart.state();
+    // The recording's samples, one refresh each.
+    for (int p = 0; p < 12; ++p) {
+        s.setX(-1, p, p);
+        s.setY(0, p, 2.0 + (p % 3));
+        s.setY(1, p, 8.0 - (p % 4));
+        chart.refresh();
+    }
+    // A sample moved back before the others, one taken out again, two sharing an X, one
+    // written twice before a refresh.
+    s.setX(0, 12, 0.5);
+    s.setY(0, 12, 9.0);
+    s.setX(1, 3, 0.0);
+    s.setY(1, 3, 9999.0);
+    s.setX(0, 13, 6.0);
+    s.setY(0, 13, 1.0);
+    chart.refresh();
+    s.setX(1, 14, 15.0);
+    s.setY(1, 14, 5.0);
+    s.setY(1, 14, 6.0);
+    s.setY(0, 2, 9999.0);
+    chart.refresh();
+
+    ChartWidget fresh;
+    fresh.resize(chart.size());
+    fresh.show();
+    fresh.setState(chart.state());
+    for (int sub = 0; sub < 2; ++sub) {
+        const auto mine = chart.plot()->graph(sub)->data();
+        const auto theirs = fresh.plot()->graph(sub)->data();
+        ASSERT_EQ(mine->size(), theirs->size()) << "subset " << sub;
+        for (int i = 0; i < mine->size(); ++i) {
+            EXPECT_EQ(mine->at(i)->key, theirs->at(i)->key) << sub << " " << i;
+            const double a = mine->at(i)->value, b = theirs->at(i)->value;
+            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << sub << " " << i;
+        }
+    }
+    EXPECT_EQ(chart.renderImage(chart.size()), fresh.renderImage(fresh.size()));
+    EXPECT_EQ(chart.visibleYRange(0), fresh.visibleYRange(0));
+}
+
+// The MAX/MIN table the graph window puts on a black chart: red values on white at about half
+// strength, at 60 % of a 9-point font.
+TEST_F(ChartWidgetTest, TheTableIsReadableOnADarkChart) {
+    ChartState s = flatLine();
+    s.table.setSize(3, 2);
+    s.table.show = true;
+    for (int r = 0; r < 3; ++r) {
+        s.table.setText(r, 0, "T1 MAX:");
+        s.table.setText(r, 1, "25.5@2026/01/01 10:00:10");
+        s.table.setColor(r, 1, QColor(255, 0, 0));
+    }
+    s.table.x = 20;
+    s.table.y = 20;
+    s.table.backColor = QColor(255, 255, 255, 129);
+    s.table.border = TableBorder::Inset;
+    s.table.textSize = 60;
+    set(s);
+    const QFont f = chart.tableFont();
+    const double pixels = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96.0 / 72.0;
+    EXPECT_GE(pixels, 9.0);
+    // The background as drawn, beside the first cell's text.
+    const QImage img = chart.renderImage(chart.size());
+    const QColor back = img.pixelColor(chart.tableRect().topLeft() + QPoint(2, 4));
+    const auto luminance = [](const QColor& c) {
+        const auto ch = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double lb = luminance(back), lr = luminance(QColor(255, 0, 0));
+    EXPECT_GE((std::max(lb, lr) + 0.05) / (std::min(lb, lr) + 0.05), 3.0)
+        << "background " << back.name().toStdString();
+    // A printout asks for larger text; the screen's size comes back afterwards.
+    chart.setTableMinimumPixels(13.0);
+    EXPECT_EQ(chart.tableFont().pixelSize(), 13);
+    chart.setTableMinimumPixels(9.0);
+    EXPECT_EQ(chart.tableFont().pixelSize(), 9);
+}
