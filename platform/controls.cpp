@@ -184,19 +184,27 @@ void VbTextBox::setBackColor(uint32_t c) {
 
 void VbTextBox::keyPressEvent(QKeyEvent* e) {
     if (onKeyPress && !isBeingDestroyed(this)) {
-        if (e->matches(QKeySequence::Paste) ||
+        // Cut, copy and paste would change the box (or the clipboard) past the filter, whatever
+        // keys the desktop binds them to (Shift+Delete, Ctrl+Insert, Shift+Insert included).
+        if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) ||
+            e->matches(QKeySequence::Copy) ||
             (e->key() == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier))) {
             e->accept();
             return;
         }
         int key = 0;
+        const bool ctrl = e->modifiers() & Qt::ControlModifier;
         if (e->key() == Qt::Key_Backspace)
             key = 8;
         else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
             key = 13;
         else if (e->key() == Qt::Key_Escape)
             key = 27;
-        else if (!e->text().isEmpty() && !(e->modifiers() & Qt::ControlModifier))
+        else if (ctrl && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+            // A Ctrl chord with a letter is the control character the filter judges
+            // (Ctrl+C 3, Ctrl+V 22, Ctrl+X 24), as the keyboard delivered it to the old boxes.
+            key = e->key() - Qt::Key_A + 1;
+        else if (!e->text().isEmpty() && !ctrl)
             key = e->text().at(0).unicode();
         if (key != 0) {
             int original = key;

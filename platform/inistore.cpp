@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
+#include <cerrno>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -165,10 +167,26 @@ void IniStore::warnOnce(const QString& message) const {
 
 QString IniStore::value(const QString& section, const QString& key,
                         const QString& defaultValue) const {
-    refresh();
+    // Inside a batch the values in memory are the newer ones.
+    if (!batch_) refresh();
     const Location loc = locate(lines_, section, key);
     if (loc.keyLine < 0) return defaultValue;
     return lines_.at(loc.keyLine).mid(loc.equals + 1);
+}
+
+void IniStore::applyValue(QStringList& lines, const QString& section, const QString& key,
+                          const QString& value) {
+    const Location loc = locate(lines, section, key);
+    if (loc.keyLine >= 0) {
+        lines[loc.keyLine] = lines.at(loc.keyLine).left(loc.equals + 1) + value;
+    } else if (loc.insertAt >= 0) {
+        lines.insert(loc.insertAt, key + QLatin1Char('=') + value);
+    } else {
+        if (!lines.isEmpty() && !QStringView(lines.last()).trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.append(key + QLatin1Char('=') + value);
+    }
 }
 
 bool IniStore::setValue(const QString& section, const QString& key, const QString& value) {
@@ -178,25 +196,41 @@ bool IniStore::setValue(const QString& section, const QString& key, const QStrin
                                     .arg(section, key, QDir::toNativeSeparators(path_));
         return false;
     }
+    if (batch_) {
+        if (readFailed_) {
+            batchRefused_ = true;
+            return false;
+        }
+        applyValue(lines_, section, key, value);
+        batchTouched_ = true;
+        return true;
+    }
     refresh();
     if (readFailed_) return false; // rewriting now would throw away what we could not read
 
     QStringList updated = lines_;
-    const Location loc = locate(updated, section, key);
-    if (loc.keyLine >= 0) {
-        updated[loc.keyLine] = updated.at(loc.keyLine).left(loc.equals + 1) + value;
-    } else if (loc.insertAt >= 0) {
-        updated.insert(loc.insertAt, key + QLatin1Char('=') + value);
-    } else {
-        if (!updated.isEmpty() && !QStringView(updated.last()).trimmed().isEmpty())
-            updated.append(QString());
-        updated.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        updated.append(key + QLatin1Char('=') + value);
+    applyValue(updated, section, key, value);
+    return write(updated);
+}
+
+bool IniStore::write(const QStringList& lines) {
+    writeError_ = {};
+    // A store the user made read-only stays as it is, although its folder would let a rename
+    // replace it.
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path_);
+    if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+         ::access(native.constData(), W_OK) != 0)) {
+        writeError_ = {WriteFailure::CannotCreate, EACCES};
+        warnOnce(QStringLiteral("settings file %1 cannot be written: it is read-only")
+                     .arg(QDir::toNativeSeparators(path_)));
+        return false;
     }
 
     QByteArray bytes;
     const QByteArray eol = lineEnd_.toLatin1();
-    for (const QString& line : std::as_const(updated)) {
+    for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += eol;
     }
@@ -216,7 +250,7 @@ bool IniStore::setValue(const QString& section, const QString& key, const QStrin
         return false;
     }
 
-    lines_ = std::move(updated);
+    lines_ = lines;
     stamp_ = stampOf(path_);
     loaded_ = true;
     racy_ = true;
@@ -224,15 +258,54 @@ bool IniStore::setValue(const QString& section, const QString& key, const QStrin
     return true;
 }
 
+void IniStore::beginBatch() {
+    if (batch_) return;
+    refresh();
+    batch_ = true;
+    batchTouched_ = false;
+    batchRefused_ = false;
+    batchOriginal_ = lines_;
+}
+
+bool IniStore::commitBatch() {
+    if (!batch_) return true;
+    batch_ = false;
+    writeError_ = {};
+    const bool refused = batchRefused_ || readFailed_;
+    QStringList updated = std::move(lines_);
+    lines_ = std::move(batchOriginal_);
+    batchOriginal_.clear();
+    if (refused) return false;
+    if (!batchTouched_) return true;
+    return write(updated);
+}
+
+void IniStore::cancelBatch() {
+    if (!batch_) return;
+    batch_ = false;
+    lines_ = std::move(batchOriginal_);
+    batchOriginal_.clear();
+}
+
 namespace {
 
 // One store per file, so the "report once" state and the cache outlive a single call.
+// Outside the template: every instantiation (one per caller's lambda) must share them.
+struct Stores {
+    std::mutex lock;
+    std::map<QString, std::unique_ptr<IniStore>> byPath;
+};
+
+Stores& stores() {
+    static Stores s;
+    return s;
+}
+
 template <typename F> auto withStore(const QString& app, F&& f) {
-    static std::mutex lock;
-    static std::map<QString, std::unique_ptr<IniStore>> stores;
+    Stores& all = stores();
     const QString path = SettingsFile(app);
-    std::lock_guard guard(lock);
-    auto& store = stores[path];
+    std::lock_guard guard(all.lock);
+    auto& store = all.byPath[path];
     if (!store) store = std::make_unique<IniStore>(path);
     return f(*store);
 }
@@ -245,21 +318,45 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
     return withStore(app, [&](IniStore& s) { return s.value(section, key, defaultValue); });
 }
 
+// Why a save of the store failed. A refused key or an unreadable file (a folder in its place)
+// stops the save before any write; it is still a file that could not be written.
+static WriteError failureOf(const IniStore& s) {
+    WriteError error = s.writeError();
+    if (error.failed()) return error;
+    WriteFailure why = WriteFailure::None;
+    SafeFile::resolveTarget(s.filePath(), &why);
+    return {why == WriteFailure::None ? WriteFailure::WriteFailed : why, 0};
+}
+
 bool SaveSetting(const QString& app, const QString& section, const QString& key,
                  const QString& value, WriteError* error) {
     if (error) *error = {};
     if (app.isEmpty()) return false;
     return withStore(app, [&](IniStore& s) {
         const bool ok = s.setValue(section, key, value);
-        if (!ok && error) {
-            // A refused key or an unreadable file (a folder in its place) stops the save
-            // before any write; it is still a file that could not be written.
-            *error = s.writeError();
-            WriteFailure why = WriteFailure::None;
-            SafeFile::resolveTarget(s.filePath(), &why);
-            if (!error->failed())
-                *error = {why == WriteFailure::None ? WriteFailure::WriteFailed : why, 0};
-        }
+        if (!ok && error) *error = failureOf(s);
+        return ok;
+    });
+}
+
+SettingsTransaction::SettingsTransaction(QString app)
+    : m_app(std::move(app)) {
+    if (m_app.isEmpty()) return;
+    m_open = true;
+    withStore(m_app, [](IniStore& s) { s.beginBatch(); });
+}
+
+SettingsTransaction::~SettingsTransaction() {
+    if (m_open) withStore(m_app, [](IniStore& s) { s.cancelBatch(); });
+}
+
+bool SettingsTransaction::commit(WriteError* error) {
+    if (error) *error = {};
+    if (!m_open) return false;
+    m_open = false;
+    return withStore(m_app, [&](IniStore& s) {
+        const bool ok = s.commitBatch();
+        if (!ok && error) *error = failureOf(s);
         return ok;
     });
 }

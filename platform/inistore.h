@@ -18,8 +18,13 @@ namespace plat {
 //
 // Every save rewrites the whole file through a SafeFile (a full disk or a target that is not a
 // regular file leaves the old file as it was), creating the folder if needed, and keeps
-// the file's line ends (LF for a new file). A failed save returns false; the first failure is
-// reported with qWarning, later ones stay quiet until a save succeeds again.
+// the file's line ends (LF for a new file). A file without write permission is left alone
+// (a rename would replace it all the same and undo the user's choice). A failed save returns
+// false; the first failure is reported with qWarning, later ones stay quiet until a save
+// succeeds again.
+//
+// A batch (beginBatch .. commitBatch) collects many values and writes the file once: a window
+// that stores dozens of keys would otherwise rewrite a large file once per key.
 class IniStore {
 public:
     explicit IniStore(QString filePath);
@@ -33,6 +38,18 @@ public:
     // value holds a line break, when the existing file cannot be read (saving would wipe it), or
     // when the write fails.
     bool setValue(const QString& section, const QString& key, const QString& value);
+
+    // From here on setValue only changes the values in memory (value() sees them) and the
+    // file is neither re-read nor written until commitBatch.
+    void beginBatch();
+    // Writes every value set since beginBatch in one rewrite of the file. False when the file
+    // could not be read or written; the file then stays as it was and none of the batch's
+    // values are kept. True without writing when nothing was set. (A value refused by setValue
+    // is only left out.)
+    bool commitBatch();
+    // Drops the values set since beginBatch.
+    void cancelBatch();
+    bool inBatch() const { return batch_; }
 
     QString filePath() const;
     // Why the last save failed in writing (None after one that worked, before any, and after
@@ -53,6 +70,9 @@ private:
     void refresh() const;
     bool load(const Stamp& stamp) const;
     void warnOnce(const QString& message) const;
+    bool write(const QStringList& lines);
+    static void applyValue(QStringList& lines, const QString& section, const QString& key,
+                           const QString& value);
 
     QString path_;
     mutable QStringList lines_;
@@ -64,6 +84,10 @@ private:
     mutable bool readFailed_ = false;
     mutable bool warned_ = false;
     WriteError writeError_;
+    bool batch_ = false;
+    bool batchTouched_ = false;
+    bool batchRefused_ = false;
+    QStringList batchOriginal_;
 };
 
 // The per-user store of an application: Paths::configDir() + "/" + app + ".ini" (the name is
@@ -75,5 +99,23 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 bool SaveSetting(const QString& app, const QString& section, const QString& key,
                  const QString& value, WriteError* error = nullptr);
 QString SettingsFile(const QString& app);
+
+// Every SaveSetting of `app` while this lives goes into one write of its store: commit() writes
+// them all at once (one rewrite, one flush to the disk). Destroyed without commit(), the values
+// are dropped. SaveSetting inside it answers false only for a value the store refuses at once.
+class SettingsTransaction {
+public:
+    explicit SettingsTransaction(QString app);
+    ~SettingsTransaction();
+    SettingsTransaction(const SettingsTransaction&) = delete;
+    SettingsTransaction& operator=(const SettingsTransaction&) = delete;
+
+    // False when the store was not written; *error then says why (as SaveSetting's does).
+    bool commit(WriteError* error = nullptr);
+
+private:
+    QString m_app;
+    bool m_open = false;
+};
 
 } // namespace plat

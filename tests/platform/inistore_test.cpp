@@ -265,6 +265,87 @@ TEST_F(IniStoreTest, ReadOnlyFolderFails) {
     EXPECT_EQ(store.value("Velmora", "A"), "1");
 }
 
+TEST_F(IniStoreTest, ABatchWritesTheFileOnceAndOnlyOnCommit) {
+    // A large store: room on the "disk" for one rewrite of it, not for two.
+    QByteArray big = "[Other]\n";
+    for (int i = 0; i < 4000; ++i)
+        big += "key" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\n";
+    writeFile(big + "[Velmora]\nA=0\n");
+    IniStore store(path_);
+    store.beginBatch();
+    for (int i = 0; i < 69; ++i)
+        ASSERT_TRUE(store.setValue("Velmora", "K" + QString::number(i), QString::number(i)));
+    EXPECT_TRUE(store.setValue("velmora", "a", "1"));
+    EXPECT_FALSE(store.setValue("Velmora", "bad=key", "1")) << "refused, the others still go";
+    EXPECT_EQ(store.value("Velmora", "K68"), "68") << "the batch's values are seen at once";
+    EXPECT_EQ(readFile(), big + "[Velmora]\nA=0\n") << "nothing written before the commit";
+    plat::setSafeFileSpaceForTests(qint64(big.size()) * 3 / 2);
+    const bool committed = store.commitBatch();
+    plat::setSafeFileSpaceForTests(-1);
+    ASSERT_TRUE(committed);
+    const QByteArray written = readFile();
+    EXPECT_TRUE(written.startsWith(big + "[Velmora]\nA=1\nK0=0\nK1=1\n"));
+    EXPECT_TRUE(written.endsWith("K68=68\n"));
+
+    // A dropped batch leaves file and values alone; so does one whose write fails.
+    store.beginBatch();
+    store.setValue("Velmora", "A", "2");
+    store.cancelBatch();
+    EXPECT_EQ(store.value("Velmora", "A"), "1");
+    store.beginBatch();
+    store.setValue("Velmora", "A", "3");
+    plat::setSafeFileSpaceForTests(10);
+    const bool failed = !store.commitBatch();
+    plat::setSafeFileSpaceForTests(-1);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(store.writeError().diskFull());
+    EXPECT_EQ(store.value("Velmora", "A"), "1");
+    EXPECT_EQ(readFile(), written);
+
+    // Nothing set: nothing written, nothing to fail.
+    store.beginBatch();
+    plat::setSafeFileSpaceForTests(0);
+    EXPECT_TRUE(store.commitBatch());
+    plat::setSafeFileSpaceForTests(-1);
+}
+
+TEST_F(IniStoreTest, AReadOnlyStoreIsLeftAloneAndTheTransactionSaysWhy) {
+    // Refused by its permission bits, for root as well, although the folder would let a
+    // rename replace it.
+    plat::Paths::setConfigDir(dir_);
+    const QByteArray old = "[Velmora]\nLang_English=1028\n";
+    writeFile(old);
+    ASSERT_TRUE(QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    {
+        plat::SettingsTransaction t("regtest");
+        EXPECT_TRUE(plat::SaveSetting("regtest", "Velmora", "Lang_English", "2052"));
+        plat::WriteError error;
+        EXPECT_FALSE(t.commit(&error));
+        EXPECT_EQ(error.failure, plat::WriteFailure::CannotCreate);
+    }
+    plat::WriteError single;
+    EXPECT_FALSE(plat::SaveSetting("regtest", "Velmora", "Lang_English", "2052", &single));
+    EXPECT_EQ(single.failure, plat::WriteFailure::CannotCreate);
+    EXPECT_EQ(readFile(), old);
+    EXPECT_EQ(plat::GetSetting("regtest", "Velmora", "Lang_English"), "1028");
+    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // A transaction left without commit writes nothing; a folder in the file's place is
+    // reported by the commit.
+    {
+        plat::SettingsTransaction t("regtest");
+        plat::SaveSetting("regtest", "Velmora", "Lang_English", "2052");
+    }
+    EXPECT_EQ(readFile(), old);
+    ASSERT_TRUE(QFile::remove(path_));
+    ASSERT_TRUE(QDir().mkpath(path_));
+    plat::SettingsTransaction t("regtest");
+    EXPECT_FALSE(plat::SaveSetting("regtest", "Velmora", "Lang_English", "2052"));
+    plat::WriteError error;
+    EXPECT_FALSE(t.commit(&error));
+    EXPECT_EQ(error.failure, plat::WriteFailure::NotARegularFile);
+}
+
 TEST_F(IniStoreTest, GetSettingAndSaveSettingUseOneFilePerApplication) {
     plat::Paths::setConfigDir(dir_);
     EXPECT_EQ(plat::GetSetting("regtest", "Velmora", "Graph_Ticksize", "5"), "5");

@@ -82,12 +82,41 @@ void unlockAfterReading(MainFm& main, FmGrid& grid) {
         setMenu(main, name, true);
 }
 
+// Text id of the reason a file could not be opened (0: the reader's own words only).
+int reasonId(files::ReadStatus status) {
+    switch (status) {
+    case files::ReadStatus::Unreadable:
+        return 1445;
+    case files::ReadStatus::TooLarge:
+        return 1446;
+    case files::ReadStatus::Foreign:
+        return 1447;
+    case files::ReadStatus::Truncated:
+        return 1448;
+    case files::ReadStatus::Damaged:
+        return 1449;
+    case files::ReadStatus::Xlsx:
+        return 1450;
+    case files::ReadStatus::Failed:
+        return 1451;
+    case files::ReadStatus::Ok:
+    case files::ReadStatus::NotFound:
+    case files::ReadStatus::Empty:
+        break;
+    }
+    return 0;
+}
+
 QString failureText(const QString& path, const files::ReadResult& r) {
     const QString base = Module1.lang_text(kCannotReadId);
     if (r.status == files::ReadStatus::Empty || r.status == files::ReadStatus::NotFound)
         return base;
+    // The reason in the user's language; the reader's English words for a language file
+    // that has no line for it.
+    const int id = reasonId(r.status);
+    const QString reason = id > 0 ? Module1.lang_text(id) : QString();
     return base + QStringLiteral("\n\n") + QDir::toNativeSeparators(path) + QLatin1Char('\n') +
-           r.detail;
+           (reason.isEmpty() ? r.detail : reason);
 }
 
 // Lists the new set as the last entry and selects it; the selection loads nothing while

@@ -3,7 +3,6 @@
 #include "platform/clock.h"
 #include "platform/inistore.h"
 #include "platform/vbfmt.h"
-#include "velmora/files/write_messages.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/readouts/frmb.h"
@@ -12,6 +11,7 @@
 #include "velmora/shared/module1.h"
 #include "velmora/shell/mainfm.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -81,8 +81,18 @@ ColourBox* swatch(QWidget* parent, uint32_t colour) {
     return s;
 }
 
+// Widest the open list of a box may grow, in pixels at 1x.
+constexpr int kListPopupMaxWidth = 360;
+
 plat::VbComboBox* combo(QWidget* parent, const QStringList& items, const QString& design) {
     auto* c = new plat::VbComboBox(parent);
+    // A long entry (a stored font name can be of any length) must not widen the box and with
+    // it the window past its design size: the box keeps the width its layout gives it, and
+    // its open list shortens long entries in the middle.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(4);
+    c->view()->setTextElideMode(Qt::ElideMiddle);
+    if (QWidget* popup = c->view()->parentWidget()) popup->setMaximumWidth(kListPopupMaxWidth);
     for (const QString& item : items)
         c->AddItem(item);
     if (!design.isEmpty()) c->setText_(design);
@@ -629,7 +639,7 @@ void fmOption::readKey(const SettingKey& key, const QString& value) {
         break;
     case SettingKind::Font:
         // An unknown font name is kept as an item, so that OK writes it back unchanged.
-        if (!vb::Trim(value).isEmpty()) comboOf(key)->setText_(value);
+        if (!vb::Trim(value).isEmpty()) comboOf(key)->setText_(storedTextCapped(value));
         break;
     case SettingKind::Size: {
         plat::VbComboBox* list = comboOf(key);
@@ -666,7 +676,9 @@ void fmOption::read_settings() {
 bool fmOption::save_settings(plat::WriteError* error) {
     Module1.port_index = chosenPortIndex();
     if (error) *error = {};
-    // Every key is tried, so one that cannot be written does not cost the others.
+    // All keys go into one rewrite of the store: written one by one, a large store froze the
+    // window for seconds. Every key is tried, so one that is refused does not cost the others.
+    plat::SettingsTransaction store(kSettingsApp);
     bool all = true;
     for (const SettingKey* key : settingWriteOrder()) {
         plat::WriteError failure;
@@ -676,7 +688,10 @@ bool fmOption::save_settings(plat::WriteError* error) {
         if (all && error) *error = failure;
         all = false;
     }
-    return all;
+    plat::WriteError failure;
+    if (store.commit(&failure)) return all;
+    if (error) *error = failure;
+    return false;
 }
 
 int16_t fmOption::chosenPortIndex() const {
@@ -692,8 +707,7 @@ void fmOption::Command1_Click() {
     // The settings stay in force for this run all the same; the user learns that they will
     // be gone at the next start.
     plat::WriteError failure;
-    if (!save_settings(&failure))
-        files::show_write_failure(failure, plat::SettingsFile(kSettingsApp));
+    if (!save_settings(&failure)) show_store_failure(failure);
     moni_set();
     applyReadoutForeColour();
     applyReadoutBackColour();

@@ -1,6 +1,10 @@
 #include "velmora/settings/settings_store.h"
 
+#include "platform/dialogs.h"
+#include "platform/inistore.h"
 #include "platform/vbfmt.h"
+#include "velmora/files/write_messages.h"
+#include "velmora/shared/module1.h"
 
 #include <QDate>
 
@@ -206,8 +210,14 @@ QString subTitleToStore(const QString& shown, const QDate& today) {
     return vb::Trim(text) == dateText(today) ? QStringLiteral("True") : text;
 }
 
+QString storedTextCapped(const QString& stored) {
+    QString text = stored.left(kStoredTextMax);
+    if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+    return text;
+}
+
 QString subTitleFromStore(const QString& stored, const QDate& today) {
-    return stored == QLatin1String("True") ? dateText(today) : stored;
+    return stored == QLatin1String("True") ? dateText(today) : storedTextCapped(stored);
 }
 
 bool portBoxKeyAllowed(int key) {
@@ -255,6 +265,23 @@ LimitBoxCheck checkLimitBox(const QString& own, const QString& other, bool hiBox
     if (float(vb::Val(text)) < rangeLo) text = rangeText(rangeLo);
     if (float(vb::Val(text)) > rangeHi) text = rangeText(rangeHi);
     return {text, false, true};
+}
+
+// ---- saving ----
+
+QString storeFailureText(const plat::WriteError& error) {
+    QString sentence = Module1.lang_text(kSettingsNotSavedId);
+    // A user's language file copied before this text existed still gets a sentence.
+    if (sentence.isEmpty())
+        sentence = QStringLiteral("The settings could not be saved. They stay in force until the "
+                                  "program ends, but the next start will not have them.");
+    return sentence + QLatin1Char('\n') +
+           files::write_failure_text(error, plat::SettingsFile(kSettingsApp));
+}
+
+void show_store_failure(const plat::WriteError& error) {
+    Module1.msg_text = storeFailureText(error);
+    plat::MsgBox(Module1.msg_text, plat::vbOKOnly | plat::vbExclamation, kAppTitle);
 }
 
 } // namespace velmora

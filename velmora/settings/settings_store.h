@@ -11,6 +11,10 @@
 
 class QDate;
 
+namespace plat {
+struct WriteError;
+}
+
 namespace velmora {
 
 // Address of every value: application "regtest", section "Velmora".
@@ -94,12 +98,23 @@ QString mainTitleFromStore(const QString& stored);
 // a pasted two-line title could not be written at all and the old one would come back.
 QString titleToStore(const QString& shown);
 
+// The longest sub title or font name taken from the store. No real title or font family comes
+// near it, but a hand-edited or damaged store can hold a value of any length, and every
+// redraw of the graphs and every OK would carry it along. 255 characters, the longest name the
+// old system's font and file name fields allowed.
+constexpr int kStoredTextMax = 255;
+
+// A stored sub title or font name as the window takes it: at most kStoredTextMax characters,
+// without the first half of a character that the cut would split.
+QString storedTextCapped(const QString& stored);
+
 // Today's date as the sub title shows it (the system's short date form).
 QString dateText(const QDate& day);
 // The sub title as stored: "True" when it shows `today` (blanks around it ignored), else the
 // text as titleToStore gives it, blanks included.
 QString subTitleToStore(const QString& shown, const QDate& today);
-// The sub title as loaded: exactly "True" (case counts) becomes `today`'s date.
+// The sub title as loaded: exactly "True" (case counts) becomes `today`'s date; any other text
+// is capped as storedTextCapped does.
 QString subTitleFromStore(const QString& stored, const QDate& today);
 
 // ---- the port choice ----
@@ -146,5 +161,16 @@ LimitBoxCheck checkLimitBox(const QString& own, const QString& other, bool hiBox
 
 // A range end as a limit box shows it: shortest decimal text (1372, -200, 2501.6).
 QString rangeText(float value);
+
+// ---- saving ----
+
+// Text id of the sentence telling that the settings were not saved.
+constexpr int kSettingsNotSavedId = 1452;
+
+// What the user is told when OK or the exit could not write the store: the sentence above,
+// then why and the store's path (as for any file that could not be written).
+QString storeFailureText(const plat::WriteError& error);
+// Shows storeFailureText in a message box with an OK button and a warning icon.
+void show_store_failure(const plat::WriteError& error);
 
 } // namespace velmora

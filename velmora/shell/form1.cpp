@@ -82,7 +82,7 @@ void form1::seedLanguageFolder() {
     // The data folder's Language folder gets the shipped English file, and every shipped
     // language it lacks, so that shipped and user-added languages both appear. A file the
     // user has there already is never replaced.
-    const QString target = languageFolder();
+    const QString target = userLanguageFolder();
     const QString program = plat::Paths::programDir();
     if (!Module1State::FileExists(plat::Paths::join(target, QStringLiteral("1033.txt")))) {
         MakeDirPath(target);

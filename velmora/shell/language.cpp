@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -152,8 +153,23 @@ const char* legacyCodecOf(int32_t lcid) {
     }
 }
 
-QString languageFolder() {
+QString userLanguageFolder() {
     return plat::Paths::join(plat::Paths::dataDir(), QStringLiteral("Language"));
+}
+
+QString languageFolder() {
+    // The user's folder cannot always be made or read (the data folder's place taken by a
+    // file, a read-only home); the shipped files then serve, so that the windows still get
+    // their texts instead of bare ids.
+    const QString program = plat::Paths::programDir();
+    const QString candidates[] = {userLanguageFolder(),
+                                  plat::Paths::join(program, QStringLiteral("Language")), program};
+    for (const QString& folder : candidates) {
+        const QFileInfo english(plat::Paths::join(folder, QStringLiteral("1033.txt")));
+        if (english.isFile() && english.isReadable() && QFileInfo(folder).isExecutable())
+            return folder;
+    }
+    return candidates[0];
 }
 
 bool load_language(const QString& folder, const QString& name, const QString& extension) {

@@ -2,8 +2,8 @@
 
 // Language ids, language files and the texts of the chosen language on every window.
 //
-// A language file holds lines "<id>;<text>;<anything>" for the text ids 1001..1430. Lines that
-// do not parse (empty, no or one ";", an id that is not a number or out of range) are skipped,
+// A language file holds lines "<id>;<text>;<anything>" for the text ids 1001..kLastTextId. Lines
+// that do not parse (empty, no or one ";", an id that is not a number or out of range) are skipped,
 // so a stray empty line cannot leave every window showing numbers.
 
 #include <QLocale>
@@ -27,7 +27,11 @@ QString lcidName(int32_t lcid);
 // Legacy code page in which a language file of this id was written on the old system.
 const char* legacyCodecOf(int32_t lcid);
 
-// The folder the language step walks: the data folder's "Language".
+// The data folder's "Language", which the language step seeds with the shipped files.
+QString userLanguageFolder();
+// The folder the language step walks and loads from: the user's folder when it holds a
+// readable English file, else the shipped "Language" of the program folder, else the program
+// folder itself.
 QString languageFolder();
 
 // The text id a tag or tool tip starts with, rounded; 0 when it starts with no number or with

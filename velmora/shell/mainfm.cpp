@@ -7,13 +7,13 @@
 #include "platform/mscomm.h"
 #include "platform/paths.h"
 #include "platform/vbfile.h"
-#include "velmora/files/write_messages.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/link/link_guard.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/readouts/frmb.h"
 #include "velmora/readouts/frmd.h"
 #include "velmora/settings/fmoption.h"
+#include "velmora/settings/settings_store.h"
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
 #include "velmora/shell/form1.h"
@@ -90,7 +90,12 @@ MainFm::MainFm()
     });
     // The light grey of the original's work area, whatever the desktop theme says.
     m_mdi->setBackground(plat::vbColor(0x00C0C0C0));
+    // The work area holds the focus from the start and takes it back when clicked, so no text
+    // box keeps the File menu's Ctrl+X for itself: otherwise the sampling-rate boxes, first in
+    // the window's focus chain, took the focus as soon as the window was shown.
+    m_mdi->setFocusPolicy(Qt::ClickFocus);
     setClientWidget(m_mdi);
+    m_mdi->setFocus(Qt::OtherFocusReason);
     buildMenus();
     buildToolBar();
     Timer1 = new plat::VbTimer(this);
@@ -136,7 +141,8 @@ void MainFm::buildMenus() {
     item(print, "mnpritab", "1009", [this] { mnpritab_Click(); });
     item(file, "mnprinter_setup", "1010", [this] { mnprinter_setup_Click(); });
     separator(file, "mnsep3");
-    // The program has no Cut command: Ctrl+X ends it (a focused text box still cuts).
+    // The program has no Cut command: Ctrl+X ends it (a focused text box without a key filter
+    // still cuts).
     mnexit = item(
         file, "mnexit", "1011", [this] { mnexit_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
 
@@ -313,7 +319,12 @@ void MainFm::buildToolBar() {
             Text1[i]->setEnabled_(true);
         };
         row->addWidget(spin);
-        row->addWidget(new QLabel(i == 0 ? tr("min") : tr("sec"), Picture1));
+        // The units after the boxes, translated like the heading.
+        auto* unit =
+            new plat::VbLabel(Picture1, i == 0 ? QStringLiteral("min") : QStringLiteral("sec"));
+        unit->setObjectName(i == 0 ? QStringLiteral("Label2") : QStringLiteral("Label3"));
+        unit->setTag(QString::number(i == 0 ? kMinutesUnitId : kSecondsUnitId));
+        row->addWidget(unit);
     }
     Toolbar1->addWidget(holder);
 }
@@ -548,9 +559,15 @@ void MainFm::Form_QueryUnload(int& cancel, int unloadMode) {
     // The exit goes on; the user learns that the language (a new one chosen just now) will
     // not be the one of the next start.
     plat::WriteError failure;
-    if (!plat::SaveSetting(kSettingsApp, kSettingsSection, QStringLiteral("Lang_English"),
-                           QString::number(Module1.lang_id), &failure))
-        files::show_write_failure(failure, plat::SettingsFile(kSettingsApp));
+    bool saved = false;
+    {
+        // Closed before the message box, whose event loop may run other code.
+        plat::SettingsTransaction store(kSettingsApp);
+        saved = plat::SaveSetting(kSettingsApp, kSettingsSection, QStringLiteral("Lang_English"),
+                                  QString::number(Module1.lang_id), &failure) &&
+                store.commit(&failure);
+    }
+    if (!saved) show_store_failure(failure);
     // Help windows belong to the desktop's viewer here; there are none of ours to close.
     mnclose_Click();
     // Every child window gets its own close request with the program-unload reason.

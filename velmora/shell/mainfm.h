@@ -189,6 +189,9 @@ public:
     // Free text ids of the help messages.
     static constexpr int kHelpMissingId = 1425;
     static constexpr int kHelpNoViewerId = 1426;
+    // Text ids of the units after the sampling-rate boxes.
+    static constexpr int kMinutesUnitId = 1427;
+    static constexpr int kSecondsUnitId = 1428;
 
 protected:
     void Form_Load() override;

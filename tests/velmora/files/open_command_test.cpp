@@ -6,6 +6,7 @@
 #include "platform/vbfmt.h"
 #include "velmora/link/frames.h"
 #include "velmora/shell/fmloading.h"
+#include "velmora/shell/form1.h"
 
 using namespace velmora;
 
@@ -305,6 +306,43 @@ TEST_F(OpenData, ASetOnTheSamePageAsTheLastIsDrawnToo) {
     open(saveTxt("second.txt", twoChannelSet(10)), 1);
     ASSERT_EQ(review->Text1[0]->Text(), "1");
     EXPECT_GT(pixelsOf(review->Picture1->image(), t1), 0) << "the second set's T1 curve";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OpenData, TheReasonAFileCannotBeTakenIsInTheUsersLanguage) {
+    const files::DataTable t = twoChannelSet(3);
+    const QString good = saveTxt("good.txt", t);
+    const QByteArray sheet = readBytes(saveXls("sheet.xls", t));
+    writeFile(cwd + "/letter.txt", "Dear reader,\r\nthis is no data file.\r\n");
+    writeFile(cwd + "/cut.txt", readBytes(good).left(readBytes(good).size() / 2));
+    writeFile(cwd + "/later.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(300, '\0'));
+    writeFile(cwd + "/broken.xls", sheet.left(sheet.size() - 1024));
+    // The language step once more, with a language whose file has the reasons.
+    writeFile(root + "/data/Language/2052.txt",
+              QString::fromUtf8("1401;无法读取;\r\n1447;不是数据文件;\r\n1448;不完整;\r\n"
+                                "1449;已损坏;\r\n1450;较新的工作簿;\r\n")
+                  .toUtf8());
+    Module1.lang_id = 2052;
+    forms::form1->set_Language();
+    const struct {
+        const char* name;
+        int type;
+        const char* reason;
+    } cases[] = {{"letter.txt", 1, "不是数据文件"},
+                 {"cut.txt", 1, "不完整"},
+                 {"broken.xls", 2, "已损坏"},
+                 {"later.xlsx", 2, "较新的工作簿"}};
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        dialogs.answer(plat::vbOK);
+        open(cwd + "/" + c.name, c.type);
+        ASSERT_EQ(messages().size(), 1) << c.name;
+        EXPECT_EQ(messages()[0], QString::fromUtf8("无法读取\n\n") + cwd + "/" + c.name + "\n" +
+                                     QString::fromUtf8(c.reason));
+    }
 }
 
 } // namespace

@@ -352,6 +352,8 @@ TEST_F(Store, StoreThatCannotBeWrittenLeavesTheSettingsInForceAndSaysSo) {
     // One message for all the keys, naming the file.
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text,
+              "The settings could not be saved. They stay in force until the program ends, but "
+              "the next start will not have them.\n"
               "This name is not a regular file (it is a device, a folder or a link to one), so "
               "nothing was written to it:\n" +
                   root + "/config/regtest.ini");
