@@ -1,6 +1,7 @@
 #include "platform/flexgrid.h"
 
 #include "platform/controls.h"
+#include "platform/vbfmt.h"
 #include "platform/vbform.h"
 
 #include <QAbstractTableModel>
@@ -14,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace plat {
@@ -36,6 +38,52 @@ QFont makeFont(const QString& name, double points) {
     else
         f = QFont(name);
     f.setPointSizeF(points);
+    return f;
+}
+
+constexpr int kCellMargin = 2; // px on either side of a cell's text
+constexpr double kSmallestPoints = 1;
+
+// "-123.4", "5", "0.25": an optional minus, digits, and a point with digits. Such a text is a
+// number by every rule the runtime has, and its value is the correctly rounded one: up to 15
+// digits the digits and the power of ten are exact doubles, so their quotient is rounded once.
+bool plainDecimal(const QString& text, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && text.at(0) == QLatin1Char('-');
+    if (negative) i = 1;
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t ch = text.at(i).unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            if (++count > 15) return false; // left to the general rules
+            digits = digits * 10 + uint64_t(ch - u'0');
+            if (point) ++fraction;
+        } else if (ch == u'.' && !point && count > 0 && i + 1 < n) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    const double v = double(digits) / kPowers[fraction];
+    value = negative ? -v : v;
+    return true;
+}
+
+// `f` made smaller in quarter points until `text` fits `width` pixels across.
+QFont fitted(QFont f, const QString& text, int width) {
+    if (text.isEmpty()) return f;
+    double size = f.pointSizeF();
+    if (size <= 0) return f; // a pixel-sized font is left as it is
+    while (size > kSmallestPoints && QFontMetricsF(f).horizontalAdvance(text) > width) {
+        size = std::max(kSmallestPoints, size - 0.25);
+        f.setPointSizeF(size);
+    }
     return f;
 }
 
@@ -83,17 +131,31 @@ Qt::Alignment qtAlignment(int flexAlignment, const QString& text) {
 
 // ---- GridStore ----
 
+GridStore::GridStore() {
+    setRows(2);
+}
+
 void GridStore::setRows(int n) {
     if (n < 1 || n > kMaxRows) return;
     const int old = rows();
     if (n == old) return;
+    const size_t blocks = size_t((n + kBlockRows - 1) / kBlockRows);
     if (n > old) {
         if (m_observer) m_observer->rowsAboutToBeAdded(old, n - 1);
-        m_rows.resize(size_t(n), Row(size_t(m_cols)));
+        // Rows beyond the last are always empty, so a block already there needs nothing.
+        while (m_blocks.size() < blocks)
+            m_blocks.push_back(newBlock());
+        m_rows = n;
         if (m_observer) m_observer->rowsAdded();
     } else {
         if (m_observer) m_observer->rowsAboutToBeRemoved(n, old - 1);
-        m_rows.resize(size_t(n));
+        // The rows cut away in the block that stays come back empty.
+        const int end = std::min(old, int(blocks) * kBlockRows);
+        for (int r = n; r < end; ++r)
+            for (int c = 0; c < m_cols; ++c)
+                at(r, c) = Cell{};
+        m_blocks.resize(blocks);
+        m_rows = n;
         if (m_observer) m_observer->rowsRemoved();
     }
 }
@@ -101,8 +163,15 @@ void GridStore::setRows(int n) {
 void GridStore::setCols(int n) {
     if (n < 1 || n > kMaxCols || n == m_cols) return;
     if (m_observer) m_observer->columnsAboutToChange();
-    for (Row& row : m_rows)
-        row.resize(size_t(n));
+    std::vector<Block> blocks(m_blocks.size());
+    const int kept = std::min(n, m_cols);
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        blocks[b] = std::make_unique<Cell[]>(size_t(kBlockRows) * size_t(n));
+        for (size_t r = 0; r < size_t(kBlockRows); ++r)
+            for (size_t c = 0; c < size_t(kept); ++c)
+                blocks[b][r * size_t(n) + c] = std::move(m_blocks[b][r * size_t(m_cols) + c]);
+    }
+    m_blocks = std::move(blocks);
     m_cols = n;
     if (m_observer) m_observer->columnsChanged();
 }
@@ -117,8 +186,33 @@ bool GridStore::setText(int r, int c, const QString& s) {
     if (!cl) return false;
     if (cl->text == s) return true;
     cl->text = s;
+    cl->parsed = Parsed::Unknown;
     if (m_observer) m_observer->cellChanged(r, c);
     return true;
+}
+
+bool GridStore::number(int r, int c, float& value) const {
+    const Cell* cl = cell(r, c);
+    if (!cl) return false;
+    if (cl->parsed == Parsed::Unknown) {
+        ++m_parses;
+        double d = 0;
+        // Only plain decimals; a value beyond single precision is no reading either. A reading
+        // as the table writes it ("-12.5") needs none of the runtime's general rules.
+        const bool ok = (plainDecimal(cl->text, d) ||
+                         (vb::IsNumericStrict(cl->text) && vb::ToDouble(cl->text, d))) &&
+                        std::fabs(d) <= double(FLT_MAX);
+        cl->value = ok ? float(d) : 0.0f;
+        cl->parsed = ok ? Parsed::Number : Parsed::NoNumber;
+    }
+    value = cl->value;
+    return cl->parsed == Parsed::Number;
+}
+
+void GridStore::forgetNumbers() const {
+    for (int r = 0; r < m_rows; ++r)
+        for (int c = 0; c < m_cols; ++c)
+            at(r, c).parsed = Parsed::Unknown;
 }
 
 uint32_t GridStore::cellBack(int r, int c) const {
@@ -298,11 +392,11 @@ private:
                                : m_grid->ForeColor());
         case Qt::TextAlignmentRole:
             return int(qtAlignment(m_grid->ColAlignment(c), m_store.text(r, c)));
-        case Qt::FontRole: {
-            const double size = m_store.cellFontSize(r, c);
-            if (size <= 0) return {};
-            return makeFont(m_grid->FontName(), size);
-        }
+        case Qt::FontRole:
+            // The header view draws its own cells, so its texts get their fitted font here.
+            if (r == 0) return m_grid->cellFont(r, c);
+            if (m_store.cellFontSize(r, c) <= 0) return {};
+            return makeFont(m_grid->FontName(), m_store.cellFontSize(r, c));
         default:
             return {};
         }
@@ -335,10 +429,11 @@ public:
         painter->setClipRect(r);
         painter->fillRect(r,
                           selected ? opt.palette.brush(QPalette::Highlight) : opt.backgroundBrush);
-        painter->setFont(opt.font);
+        const QRect textRect = r.adjusted(kCellMargin, 0, -kCellMargin, 0);
+        painter->setFont(fitted(opt.font, opt.text, textRect.width()));
         painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText)
                                  : opt.palette.color(QPalette::Text));
-        painter->drawText(r.adjusted(2, 0, -2, 0), int(opt.displayAlignment), opt.text);
+        painter->drawText(textRect, int(opt.displayAlignment), opt.text);
 
         const int style = index.column() < m_grid->FixedCols() ? 3 : m_grid->GridLines();
         if (style == 1) {
@@ -495,6 +590,22 @@ void VbFlexGrid::setFontSize(double points) {
     if (!std::isfinite(points) || points <= 0 || points > 1000) return;
     m_fontSize = points;
     applyFont();
+}
+
+QFont VbFlexGrid::cellFont(int r, int c) const {
+    const double size = m_store.cellFontSize(r, c);
+    const QFont base = size > 0 ? makeFont(m_fontName, size) : font();
+    return fitted(base, m_store.text(r, c), cellTextWidth(r, c));
+}
+
+int VbFlexGrid::cellTextWidth(int r, int c) const {
+    const int column =
+        c >= 0 && c < m_model->columnCount() ? columnWidth(c) : twipsToPx(ColWidth(c));
+    if (r != 0) return std::max(0, column - 2 * kCellMargin);
+    // The header view keeps its style's margin on either side.
+    const QHeaderView* h = horizontalHeader();
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    return std::max(0, column - 2 * margin);
 }
 
 int VbFlexGrid::ColAlignment(int c) const {

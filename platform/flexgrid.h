@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTableView>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -34,11 +35,11 @@ public:
 // Rows of text cells with per-cell back colours; row 0 is the header. No widgets.
 class GridStore {
 public:
-    GridStore() = default;
+    GridStore();
     GridStore(const GridStore&) = delete;
     GridStore& operator=(const GridStore&) = delete;
 
-    int rows() const { return int(m_rows.size()); }
+    int rows() const { return m_rows; }
     // Growing adds empty, unpainted rows. Shrinking drops the rows beyond n and keeps the text
     // and colours of the others, so a row that must come back empty is cut away first
     // (Rows = 1, then Rows = 2). Fewer than one row (the header) is refused.
@@ -59,6 +60,15 @@ public:
     // Whether the cell carries a colour of its own.
     bool cellPainted(int r, int c) const;
 
+    // The cell's text as a plain decimal number ("25.3", "-12.0"; not "1e3", "12-", "OFF"), as
+    // the runtime reads numbers, within single precision. The text is parsed at the first
+    // question and the answer kept until the text changes, so scans over many rows parse each
+    // cell once. False outside the grid.
+    bool number(int r, int c, float& value) const;
+    // How many texts number() has parsed so far, and dropping what it keeps (for measuring).
+    int64_t numberParses() const { return m_parses; }
+    void forgetNumbers() const;
+
     // Font size of one cell in points; 0 means the grid's font size.
     double cellFontSize(int r, int c) const;
     bool setCellFontSize(int r, int c, double points);
@@ -71,19 +81,34 @@ public:
     void setObserver(GridObserver* o) { m_observer = o; }
 
 private:
+    // What number() found in a cell's text.
+    enum class Parsed : uint8_t { Unknown, Number, NoNumber };
+    // Kept as small as the text's handle allows: the parsed value fits beside the colour.
     struct Cell {
         QString text;
         uint32_t back = 0;
         float fontSize = 0;
+        mutable float value = 0;
+        mutable Parsed parsed = Parsed::Unknown;
         bool painted = false;
     };
-    using Row = std::vector<Cell>;
 
-    const Cell* cell(int r, int c) const { return contains(r, c) ? &m_rows[r][c] : nullptr; }
-    Cell* cell(int r, int c) { return contains(r, c) ? &m_rows[r][c] : nullptr; }
+    // Rows live in blocks of kBlockRows: a large table costs no allocation per row, and
+    // growing it never moves (or holds twice) the rows it has.
+    static constexpr int kBlockRows = 256;
+    using Block = std::unique_ptr<Cell[]>;
+    Block newBlock() const { return std::make_unique<Cell[]>(size_t(kBlockRows) * size_t(m_cols)); }
+    Cell& at(int r, int c) const {
+        return m_blocks[size_t(r / kBlockRows)]
+                       [size_t(r % kBlockRows) * size_t(m_cols) + size_t(c)];
+    }
+    const Cell* cell(int r, int c) const { return contains(r, c) ? &at(r, c) : nullptr; }
+    Cell* cell(int r, int c) { return contains(r, c) ? &at(r, c) : nullptr; }
 
-    std::vector<Row> m_rows = std::vector<Row>(2, Row(2));
+    std::vector<Block> m_blocks;
+    int m_rows = 0;
     int m_cols = 2;
+    mutable int64_t m_parses = 0;
     uint32_t m_back = 0xFFFFFF;
     GridObserver* m_observer = nullptr;
 };
@@ -154,6 +179,13 @@ public:
     // Points, fractions allowed; values that are not above 0 or not finite are refused.
     double FontSize() const { return m_fontSize; }
     void setFontSize(double points);
+
+    // The font cell (r, c) is drawn with: its own size or the grid's font, made smaller, when
+    // the whole text would not fit the cell's width between its margins, until it does.
+    // A cell never shows a cut text: a reading keeps its sign and a date its last digit.
+    QFont cellFont(int r, int c) const;
+    // Pixels the text of a cell may take across: the column less the margins.
+    int cellTextWidth(int r, int c) const;
 
     // 0 left top .. 8 right bottom as the control numbers them (4 = centred), 9 general (text
     // left, numbers right). Applies to the column's header cell too.

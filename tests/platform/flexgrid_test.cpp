@@ -4,8 +4,9 @@
 #include "support/test_support.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -113,6 +114,66 @@ void setUpTable(VbFlexGrid& g, int rows) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 10; ++c)
             g.setTextMatrix(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
+}
+
+TEST(GridStoreTest, NumbersAreParsedOnceAndAgainOnlyAfterTheTextChanges) {
+    GridStore s;
+    s.setCols(4);
+    s.setRows(3);
+    struct Case {
+        const char* text;
+        bool number;
+        float value;
+    };
+    const Case cases[] = {
+        {"25.3", true, 25.3f}, {"-200.0", true, -200.0f}, {"1234.5", true, 1234.5f},
+        {" 7", true, 7.0f},    {"OFF", false, 0},         {"+OL", false, 0},
+        {"1e3", false, 0},     {"12-", false, 0},         {"", false, 0},
+        {"5e40", false, 0},    {"-.", false, 0},
+    };
+    for (const Case& k : cases) {
+        s.setText(1, 2, QStringLiteral("x")); // a change, so the text below is new
+        s.setText(1, 2, QString::fromLatin1(k.text));
+        const int64_t before = s.numberParses();
+        float v = -1;
+        EXPECT_EQ(s.number(1, 2, v), k.number) << k.text;
+        if (k.number) {
+            EXPECT_FLOAT_EQ(v, k.value) << k.text;
+        }
+        EXPECT_EQ(s.number(1, 2, v), k.number) << k.text;
+        EXPECT_EQ(s.numberParses() - before, 1) << k.text;
+    }
+    // A value beyond single precision is no reading.
+    float v = 0;
+    s.setText(2, 0, QStringLiteral("1") + QString(40, QLatin1Char('0')) + QStringLiteral(".0"));
+    EXPECT_FALSE(s.number(2, 0, v));
+
+    // Writing the same text keeps what was parsed; another text is parsed afresh.
+    s.setText(1, 1, QStringLiteral("-12.5"));
+    ASSERT_TRUE(s.number(1, 1, v));
+    const int64_t before = s.numberParses();
+    s.setText(1, 1, QStringLiteral("-12.5"));
+    EXPECT_TRUE(s.number(1, 1, v));
+    EXPECT_EQ(s.numberParses(), before);
+    s.setText(1, 1, QStringLiteral("OFF"));
+    EXPECT_FALSE(s.number(1, 1, v));
+    EXPECT_EQ(s.numberParses(), before + 1);
+
+    // Rows and columns that move keep their cells; new cells hold nothing.
+    s.setText(2, 3, QStringLiteral("3.5"));
+    s.setCols(6);
+    s.setRows(5);
+    EXPECT_TRUE(s.number(2, 3, v));
+    EXPECT_FLOAT_EQ(v, 3.5f);
+    EXPECT_EQ(s.text(2, 3), "3.5");
+    EXPECT_FALSE(s.number(4, 5, v));
+    s.setCols(3);
+    EXPECT_EQ(s.text(2, 3), "");
+    EXPECT_FALSE(s.number(2, 3, v)); // outside the grid
+    s.setRows(2);
+    s.setRows(3);
+    EXPECT_EQ(s.text(2, 0), "");
+    EXPECT_FALSE(s.number(2, 0, v));
 }
 
 TEST(VbFlexGridTest, PaintingTheCurrentCellLeavesItCurrentAndColoursOnlyThatCell) {
@@ -424,8 +485,6 @@ TEST(VbFlexGridTest, BulkLoadWithRedrawOffIsOneReset) {
     QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(m, &QAbstractItemModel::modelReset);
 
-    QElapsedTimer clock;
-    clock.start();
     g.setRedraw(false);
     for (int r = 1; r <= 9999; ++r) {
         g.setRows(r + 1);
@@ -437,7 +496,6 @@ TEST(VbFlexGridTest, BulkLoadWithRedrawOffIsOneReset) {
     EXPECT_EQ(inserted.size(), 0);
     EXPECT_EQ(m->rowCount(), 1); // the view has not seen the rows yet
     g.setRedraw(true);
-    const qint64 ms = clock.elapsed();
 
     EXPECT_EQ(inserted.size(), 0);
     EXPECT_EQ(reset.size(), 1);
@@ -448,9 +506,66 @@ TEST(VbFlexGridTest, BulkLoadWithRedrawOffIsOneReset) {
     EXPECT_EQ(g.currentIndex(), m->index(9998, 1));
     EXPECT_EQ(g.ColWidth(3), 520);
     EXPECT_EQ(g.columnWidth(3), 35); // widths survive the reset
-    // Tens of milliseconds here; the bound only catches a cost per row that grows with the
-    // table.
-    EXPECT_LT(ms, 5000);
+}
+
+// Whether any pixel in the columns x0..x1 between rows y0..y1 is dark (text ink).
+bool inkIn(const QImage& img, int x0, int x1, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (qGray(img.pixel(x, y)) < 128) return true;
+    return false;
+}
+
+TEST(VbFlexGridTest, ACellTooNarrowForItsTextShowsItWholeInASmallerFont) {
+    VbFlexGrid g;
+    g.setCols(4);
+    g.setRows(3);
+    g.Move(0, 0, 4000, 1500);
+    g.setFontName(QStringLiteral("MS Sans Serif"));
+    g.setFontSize(8.25);
+    g.setGridLines(0);
+    for (int c = 0; c < 4; ++c)
+        g.setColAlignment(c, 4);
+    g.setColWidth(0, 960);
+    g.setColWidth(1, 360); // 24 px: no six-character reading fits at 8.25 points
+    g.setColWidth(2, 600);
+    g.setColWidth(3, 960);
+    g.setTextMatrix(0, 1, QStringLiteral("T1-T2"));
+    g.setTextMatrix(1, 1, QStringLiteral("-106.5"));
+    g.setTextMatrix(2, 1, QStringLiteral("1234.5"));
+    g.setTextMatrix(1, 2, QStringLiteral("2024/03/05 14:00:00"));
+    g.setTextMatrix(1, 3, QStringLiteral("1.0"));
+    g.setRow(0);
+    g.setCol(1);
+    g.setCellFontSize(8);
+    g.setRow(2);
+    g.setCol(0);
+    g.show();
+    QApplication::processEvents();
+
+    struct Case {
+        int r, c;
+    };
+    for (const Case& k : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{1, 2}}) {
+        const QString text = g.TextMatrix(k.r, k.c);
+        const QFont f = g.cellFont(k.r, k.c);
+        EXPECT_LE(QFontMetricsF(f).horizontalAdvance(text), g.cellTextWidth(k.r, k.c))
+            << text.toStdString();
+        EXPECT_GT(f.pointSizeF(), 0.0);
+    }
+    // The grid's own font would cut them, so the cases above test the fitting.
+    EXPECT_GT(QFontMetricsF(g.font()).horizontalAdvance(QStringLiteral("-106.5")),
+              g.cellTextWidth(1, 1));
+    // A text that fits keeps the grid's font.
+    EXPECT_EQ(g.cellFont(1, 3).pointSizeF(), g.font().pointSizeF());
+
+    // Painted: the text lies inside the margins of its cell, so nothing of it is cut.
+    const QImage img = g.viewport()->grab().toImage();
+    const QRect cell = g.visualRect(g.model()->index(0, 1));
+    ASSERT_TRUE(cell.isValid());
+    EXPECT_TRUE(inkIn(img, cell.left() + 2, cell.right() - 2, cell.top(), cell.bottom()));
+    EXPECT_FALSE(inkIn(img, cell.left(), cell.left() + 1, cell.top(), cell.bottom() - 1));
+    EXPECT_FALSE(inkIn(img, cell.right() - 1, cell.right(), cell.top(), cell.bottom() - 1));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "velmora/shared/module1.h"
 #include "velmora/shell/mainfm.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +49,24 @@ QFont labelFont(const QString& family, bool bold, bool black = false) {
     else if (bold)
         f.setBold(true);
     return f;
+}
+
+// The largest size, at most `points` and in quarter points, at which the label's whole text
+// fits inside its frame and margins.
+void fitLabel(plat::VbLabel& l, double points) {
+    QFont f = l.font();
+    f.setPointSizeF(points);
+    const QString text = l.text();
+    const QRect box = l.contentsRect().adjusted(l.margin(), l.margin(), -l.margin(), -l.margin());
+    constexpr double kSmallest = 1;
+    double size = points;
+    while (size > kSmallest && !text.isEmpty()) {
+        const QFontMetricsF m(f);
+        if (m.horizontalAdvance(text) <= box.width() && m.height() <= box.height()) break;
+        size = std::max(kSmallest, size - 0.25);
+        f.setPointSizeF(size);
+    }
+    if (l.font() != f) l.setFont(f);
 }
 
 plat::VbLabel* label(QWidget* parent, const QString& name, const QString& caption,
@@ -169,6 +188,12 @@ FmGrid::FmGrid(QMdiArea* area)
 
 void FmGrid::Text1_KeyPress(int& keyAscii) {
     if ((keyAscii < '0' || keyAscii > '9') && keyAscii != 8) keyAscii = 0;
+}
+
+void FmGrid::fitCaptions() {
+    for (const auto* labels : {&Label2, &Label3, &Label20, &Label21})
+        for (plat::VbLabel* l : *labels)
+            fitLabel(*l, kPanelFontSize);
 }
 
 double FmGrid::modeWidth() const {
@@ -320,6 +345,7 @@ void FmGrid::ResizeAll(FmGrid& form) {
                     kSearchRowHeight);
     place(form.Label4, 0, -10, 660 * r, 255);
     place(form.Text1, 680 * r, 20, 800 * r, 285);
+    form.fitCaptions();
 
     // Out of sight to the right of the client area, whatever its width.
     const std::vector<QWidget*> holders = form.outOfSightHolders();

@@ -66,6 +66,11 @@ public:
     // Offers to save every listed real-time or logger set that has no saved file.
     void re_AutoSave();
 
+    // Sizes the font of the Max and Min words and values down from the panel's font until
+    // each whole text fits its label, measured with the font really in use; every change of
+    // a caption or of the layout calls it.
+    void fitCaptions();
+
     // Width the window takes in the current work mode (see Form_Resize).
     double modeWidth() const;
     // The whole layout of the window, from fixed design numbers and col_ratio: in its normal

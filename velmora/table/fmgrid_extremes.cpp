@@ -48,6 +48,7 @@ void showCaptions(FmGrid& t, const TableExtremes& e, const ColumnPresence& prese
         t.Label20[i]->setCaption(extreme_caption(present[i], e[i].max));
         t.Label21[i]->setCaption(extreme_caption(present[i], e[i].min));
     }
+    t.fitCaptions();
 }
 
 // Paints the data cells of column `col` whose text is exactly `caption`; each becomes the
@@ -197,6 +198,7 @@ void FmGrid::max_min12() {
         Label20[size_t(n)]->setCaption(e[size_t(n)].max);
         Label21[size_t(n)]->setCaption(e[size_t(n)].min);
     }
+    fitCaptions();
 }
 
 void FmGrid::hideReadingForTable() {

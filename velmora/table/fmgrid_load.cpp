@@ -17,6 +17,7 @@
 #include "velmora/table/fmgrid_sets.h"
 
 #include <QPointer>
+#include <tuple>
 
 namespace velmora {
 
@@ -86,6 +87,25 @@ void showLastPage(GraphWindow& graph, int rows, bool realTime) {
     const QString page = MainFm::lastGraphPage(rows, graph.Text1[2]->Text(), realTime);
     if (!page.isEmpty()) graph.Text1[0]->setText_(page);
 }
+
+// The record field each grid column comes from.
+constexpr std::array<size_t, 10> kCellField = {1, 2, 3, 4, 6, 8, 10, 12, 13, 14};
+
+// The texts of the record before: a text equal to the one in the same field of the record
+// before shares its copy. Dates, units and letters, and readings of a slow process, repeat
+// from row to row, so the table holds them once instead of once a cell.
+class LastTexts {
+public:
+    const QString& text(size_t field, QStringView v) {
+        QString& last = m_last[field];
+        if (last != v) last = v.toString();
+        return last;
+    }
+    const QString& last(size_t field) const { return m_last[field]; }
+
+private:
+    std::array<QString, std::tuple_size_v<sets::LogRecordFields>> m_last;
+};
 
 // What one logger load keeps between the lines of its set.
 struct LoggerLoad {
@@ -304,19 +324,27 @@ void FmGrid::load_set() {
     const bool opened = no != 0 && plat::FileOpen(no, log_path, plat::OpenMode::Input);
     // The writer turned quotes and control characters of a name into what a field can hold.
     const QString key = plat::sanitizeForWrite(set_key);
+    LastTexts pool;
+    bool anyRow = false;
     QString text;
+    sets::LogRecordFields f;
     while (opened && plat::LineInput(no, text)) {
-        const auto r = sets::parse_log_record(text);
-        if (!r) continue; // a damaged line costs only itself
-        Module1.set_name = r->set_name;
-        if (r->set_name != key) continue;
+        if (!sets::split_log_record(text, f)) continue; // a damaged line costs only itself
+        if (Module1.set_name != f[0]) Module1.set_name = f[0].toString();
+        if (f[0] != key) continue;
         const int row = g.Rows() - 1;
+        // NO, Date, Time, T1..T4 (each followed by its letter), T1-T2, T3-T4, Unit.
         for (int c = 0; c < 10; ++c)
-            g.setTextMatrix(row, c, r->cells[size_t(c)]);
-        for (int k = 0; k < 4; ++k)
-            Label7[size_t(k)]->setCaption(r->letters[size_t(k)]);
+            g.setTextMatrix(row, c, pool.text(kCellField[size_t(c)], f[kCellField[size_t(c)]]));
         g.setRows(row + 2);
+        for (size_t k = 0; k < 4; ++k)
+            pool.text(5 + 2 * k, f[5 + 2 * k]);
+        anyRow = true;
     }
+    // The type letters of the set's last record.
+    if (anyRow)
+        for (size_t k = 0; k < 4; ++k)
+            Label7[k]->setCaption(pool.last(5 + 2 * k));
     g.setRedraw(true);
     showLastRows(g);
 

@@ -114,6 +114,7 @@ QString log_record_line(const LogRecord& r) {
 
 std::optional<QList<LogItem>> split_log_line(const QString& line) {
     QList<LogItem> items;
+    items.reserve(16); // a whole record of either log
     qsizetype p = 0;
     const qsizetype n = line.size();
     while (true) {
@@ -145,25 +146,44 @@ std::optional<QList<LogItem>> split_log_line(const QString& line) {
     return items;
 }
 
+bool split_log_record(QStringView line, LogRecordFields& fields) {
+    // split_log_line's rules where every item must be quoted: an unquoted item, even an empty
+    // one after a last comma, makes no record.
+    qsizetype p = 0;
+    const qsizetype n = line.size();
+    size_t count = 0;
+    while (true) {
+        while (p < n && isBlank(line.at(p)))
+            ++p;
+        if (p >= n || line.at(p) != QLatin1Char('"')) return false;
+        const qsizetype close = line.indexOf(QLatin1Char('"'), p + 1);
+        if (close < 0) return false; // cut off inside a text
+        if (count == fields.size()) return false;
+        fields[count++] = line.sliced(p + 1, close - p - 1);
+        p = close + 1;
+        while (p < n && isBlank(line.at(p)))
+            ++p;
+        if (p >= n) break;
+        if (line.at(p) != QLatin1Char(',')) return false;
+        ++p;
+    }
+    return count == fields.size();
+}
+
 std::optional<LogRecord> parse_log_record(const QString& line) {
-    const std::optional<QList<LogItem>> items = split_log_line(line);
-    if (!items || items->size() != kLogFields) return std::nullopt;
-    QStringList f;
-    for (const LogItem& item : *items) {
-        if (!item.quoted) return std::nullopt;
-        f << item.text;
-    }
+    LogRecordFields f;
+    if (!split_log_record(line, f)) return std::nullopt;
     LogRecord r;
-    r.set_name = f.at(0);
+    r.set_name = f[0].toString();
     for (int c = 0; c < 3; ++c)
-        r.cells[size_t(c)] = f.at(1 + c);
+        r.cells[size_t(c)] = f[size_t(1 + c)].toString();
     for (int k = 0; k < 4; ++k) {
-        r.cells[size_t(3 + k)] = f.at(4 + 2 * k);
-        r.letters[size_t(k)] = f.at(5 + 2 * k);
+        r.cells[size_t(3 + k)] = f[size_t(4 + 2 * k)].toString();
+        r.letters[size_t(k)] = f[size_t(5 + 2 * k)].toString();
     }
-    r.cells[7] = f.at(12);
-    r.cells[8] = f.at(13);
-    r.cells[9] = f.at(14);
+    r.cells[7] = f[12].toString();
+    r.cells[8] = f[13].toString();
+    r.cells[9] = f[14].toString();
     return r;
 }
 

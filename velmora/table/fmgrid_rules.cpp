@@ -38,65 +38,96 @@ void start_extremes(TableExtremes& e, const ExtremeCells& row1) {
     }
 }
 
-void update_extreme(ColumnExtremes& e, bool present, const QString& cell, int row) {
+namespace {
+
+// A text with its kind and, for a number, its value, so that a scan compares without parsing
+// again.
+struct Reading {
+    CellKind kind = CellKind::Other;
+    float value = 0;
+};
+
+Reading reading_of(const QString& text) {
+    Reading r;
+    if (text == kOverHigh)
+        r.kind = CellKind::OverHigh;
+    else if (text == kOverLow)
+        r.kind = CellKind::OverLow;
+    else if (cell_value(text, r.value))
+        r.kind = CellKind::Number;
+    return r;
+}
+
+// The grid keeps the value of a cell it has parsed once.
+Reading reading_of(const plat::GridStore& grid, int row, int col, const QString& text) {
+    Reading r;
+    if (text == kOverHigh)
+        r.kind = CellKind::OverHigh;
+    else if (text == kOverLow)
+        r.kind = CellKind::OverLow;
+    else if (grid.number(row, col, r.value))
+        r.kind = CellKind::Number;
+    return r;
+}
+
+// A column's extremes with the readings of their texts.
+struct ColumnState {
+    ColumnExtremes& e;
+    Reading max;
+    Reading min;
+};
+
+// `cell()` gives the cell's text; it is asked only when the text becomes an extreme.
+template <typename TextOf>
+void update(ColumnState& s, bool present, const TextOf& cell, const Reading& v, int row) {
+    ColumnExtremes& e = s.e;
     if (!present) {
         e.max.clear();
         e.min.clear();
+        s.max = s.min = Reading{};
         return;
     }
-    switch (cell_kind(cell)) {
-    case CellKind::Number: {
-        float v = 0;
-        cell_value(cell, v);
-        float kept = 0;
+    switch (v.kind) {
+    case CellKind::Number:
         // A later equal value never replaces an extreme: the row keeps naming the first one.
-        switch (cell_kind(e.max)) {
-        case CellKind::OverHigh:
-            break;
-        case CellKind::Number:
-            if (cell_value(e.max, kept) && kept < v) {
-                e.max = cell;
-                e.maxRow = row;
-            }
-            break;
-        case CellKind::OverLow:
-        case CellKind::Other:
-            e.max = cell;
+        if (s.max.kind == CellKind::OverLow || s.max.kind == CellKind::Other ||
+            (s.max.kind == CellKind::Number && s.max.value < v.value)) {
+            e.max = cell();
             e.maxRow = row;
-            break;
+            s.max = v;
         }
-        switch (cell_kind(e.min)) {
-        case CellKind::OverLow:
-            break;
-        case CellKind::Number:
-            if (cell_value(e.min, kept) && kept > v) {
-                e.min = cell;
-                e.minRow = row;
-            }
-            break;
-        case CellKind::OverHigh:
-        case CellKind::Other:
-            e.min = cell;
+        if (s.min.kind == CellKind::OverHigh || s.min.kind == CellKind::Other ||
+            (s.min.kind == CellKind::Number && s.min.value > v.value)) {
+            e.min = cell();
             e.minRow = row;
-            break;
+            s.min = v;
         }
         break;
-    }
     case CellKind::OverHigh:
-        if (e.max != kOverHigh) {
+        if (s.max.kind != CellKind::OverHigh) {
             e.max = kOverHigh;
             e.maxRow = row;
+            s.max = v;
         }
         break;
     case CellKind::OverLow:
-        if (e.min != kOverLow) {
+        if (s.min.kind != CellKind::OverLow) {
             e.min = kOverLow;
             e.minRow = row;
+            s.min = v;
         }
         break;
     case CellKind::Other:
         break;
     }
+}
+
+} // namespace
+
+void update_extreme(ColumnExtremes& e, bool present, const QString& cell, int row) {
+    ColumnState s{e, reading_of(e.max), reading_of(e.min)};
+    update(
+        s, present, [&cell] { return cell; }, reading_of(cell), row);
 }
 
 void update_extremes(TableExtremes& e, const ColumnPresence& present, const ExtremeCells& cells,
@@ -116,8 +147,29 @@ TableExtremes table_extremes(const plat::GridStore& grid, const ColumnPresence& 
     TableExtremes e;
     start_extremes(e, extreme_cells(grid, 1));
     const int last = grid.rows() - 2;
-    for (int r = 2; r <= last; ++r)
-        update_extremes(e, present, extreme_cells(grid, r), r);
+    std::array<ColumnState, kExtremeColumns> states = {
+        ColumnState{e[0], {}, {}}, ColumnState{e[1], {}, {}}, ColumnState{e[2], {}, {}},
+        ColumnState{e[3], {}, {}}, ColumnState{e[4], {}, {}}, ColumnState{e[5], {}, {}}};
+    for (int i = 0; i < kExtremeColumns; ++i) {
+        ColumnState& s = states[size_t(i)];
+        s.max = s.min = reading_of(grid, 1, extreme_grid_column(i), s.e.max);
+    }
+    // Row by row, as the grid keeps its cells; each cell parsed at most once (the grid keeps
+    // what it parsed).
+    for (int r = 2; r <= last; ++r) {
+        for (int i = 0; i < kExtremeColumns; ++i) {
+            const int col = extreme_grid_column(i);
+            const bool on = present[size_t(i)];
+            const auto text = [&grid, r, col] { return grid.text(r, col); };
+            Reading v;
+            // Most cells are numbers, known from the grid without their text.
+            if (on && grid.number(r, col, v.value))
+                v.kind = CellKind::Number;
+            else if (on)
+                v = reading_of(grid, r, col, text());
+            update(states[size_t(i)], on, text, v, r);
+        }
+    }
     return e;
 }
 

@@ -64,6 +64,10 @@ QString log_record_line(const LogRecord& r);
 // The record of a line; nullopt for a line that is not a whole record (truncated, garbled,
 // another count of fields, a field out of quotes).
 std::optional<LogRecord> parse_log_record(const QString& line);
+// The 15 fields of a mode 0 / mode 2 record as views into `line`, by the same rules as
+// parse_log_record (which is built on it); false for a line that is not a whole record.
+using LogRecordFields = std::array<QStringView, 15>;
+bool split_log_record(QStringView line, LogRecordFields& fields);
 
 // One comma-separated item of a log line: its text (quotes removed, blanks around a bare item
 // dropped) and whether it stood in quotes.
