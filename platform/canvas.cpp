@@ -54,6 +54,19 @@ int buttonMask(Qt::MouseButtons b) {
     return mask;
 }
 
+// The whole image pixels a filled box covers.
+QRectF fillRect(const VbCanvas::Op& op) {
+    const QPointF a = rounded(op.a), b = rounded(op.b);
+    return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPointF(std::max(a.x(), b.x()) + 1, std::max(a.y(), b.y()) + 1));
+}
+
+// The device pixels whose centres lie in a rectangle of the device.
+QRect snapped(const QRectF& r) {
+    const QPointF tl = rounded(r.topLeft()), br = rounded(r.bottomRight());
+    return QRect(tl.toPoint(), br.toPoint() - QPoint(1, 1));
+}
+
 // Executes one statement. `exact` draws the live image: aliased, every point on a whole pixel,
 // so that what lands where is predictable. Otherwise the painter carries a transform from
 // image pixels to its device, and the statement is drawn smoothly at that resolution.
@@ -110,11 +123,15 @@ void execute(QPainter& p, const VbCanvas::Op& op, bool exact) {
         break;
     }
     case VbCanvas::Op::FillOp: {
-        // Both corners' pixels are inside the box.
-        const QPointF a = exact ? rounded(op.a) : op.a;
-        const QPointF b = exact ? rounded(op.b) : op.b;
-        const QRectF r(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                       QPointF(std::max(a.x(), b.x()) + 1, std::max(a.y(), b.y()) + 1));
+        // Both corners' pixels are inside the box. On another device the box fills whole
+        // device pixels, the same ones for the same box, so that a box painted over an equal
+        // one leaves what the second alone leaves.
+        QRectF r = fillRect(op);
+        if (!exact) {
+            r = QRectF(snapped(p.transform().mapRect(r)));
+            p.resetTransform();
+            p.setRenderHint(QPainter::Antialiasing, false);
+        }
         if (op.mode == vbCopyPen)
             p.fillRect(r, colour);
         else {
@@ -152,9 +169,15 @@ void execute(QPainter& p, const VbCanvas::Op& op, bool exact) {
         }
         p.setFont(f);
         p.setPen(colour);
-        const QFontMetricsF fm(f, p.device());
-        const QPointF a = exact ? rounded(op.a) : op.a;
-        p.drawText(QPointF(a.x(), a.y() + fm.ascent()), op.text);
+        QPointF a = rounded(op.a);
+        if (!exact) {
+            // The text starts on a whole device pixel, as a filled box's edge does, so that a
+            // box that covers the text on the image covers it there too.
+            bool invertible = false;
+            const QTransform back = p.transform().inverted(&invertible);
+            if (invertible) a = back.map(rounded(p.transform().map(a)));
+        }
+        p.drawText(QPointF(a.x(), a.y() + op.ascent), op.text);
         break;
     }
     }
@@ -199,20 +222,20 @@ double VbCanvas::ScaleTop() const {
     return m_pixelScale ? 0 : m_top;
 }
 double VbCanvas::ScaleWidth() const {
-    return m_pixelScale ? image().width() : m_width;
+    return m_pixelScale ? sized().width() : m_width;
 }
 double VbCanvas::ScaleHeight() const {
-    return m_pixelScale ? image().height() : m_height;
+    return m_pixelScale ? sized().height() : m_height;
 }
 
 double VbCanvas::pixelsPerUnitX() const {
     const double w = ScaleWidth();
-    return w == 0 ? 1 : image().width() / w;
+    return w == 0 ? 1 : sized().width() / w;
 }
 
 double VbCanvas::pixelsPerUnitY() const {
     const double h = ScaleHeight();
-    return h == 0 ? 1 : image().height() / h;
+    return h == 0 ? 1 : sized().height() / h;
 }
 
 QPointF VbCanvas::toPixel(double x, double y) const {
@@ -250,11 +273,48 @@ uint32_t VbCanvas::resolve(int64_t colour) const {
 
 // ---- the image ----
 
+namespace {
+
+// Rows of one band of the statements' index.
+constexpr int kRowBand = 8;
+constexpr int kMaxRowBands = 2048;
+
+int rowBandOf(double top) {
+    const double band = std::floor(top / kRowBand);
+    if (!(band > 0)) return 0;
+    return band >= kMaxRowBands - 1 ? kMaxRowBands - 1 : int(band);
+}
+
+// Whether a one-pixel solid line in the copy pen, which batches of such lines can draw
+// together on the image.
+bool plainLine(const VbCanvas::Op& op) {
+    return op.kind == VbCanvas::Op::LineOp && op.width <= 1 && op.style == vbSolid &&
+           op.mode == vbCopyPen;
+}
+
+} // namespace
+
+QFont VbCanvas::noFont() {
+    static const QFont font;
+    return font;
+}
+
+bool VbCanvas::event(QEvent* e) {
+    if (e->type() == QEvent::ContentsRectChange) m_boxSize = QSize();
+    return VbControl<QFrame>::event(e);
+}
+
 void VbCanvas::ensureImage() const {
-    QSize size = contentsRect().size();
+    if (size() != m_boxSize) {
+        m_boxSize = size();
+        m_insideSize = contentsRect().size();
+    }
+    QSize size = m_insideSize;
     if (size.width() < 1) size.setWidth(1);
     if (size.height() < 1) size.setHeight(1);
     if (m_image.size() == size) return;
+    // What was drawn at the old size lands in the old image, as it would have at once.
+    paintPending();
     QImage next(size, QImage::Format_RGB32);
     next.setDotsPerMeterX(kDotsPerMeter);
     next.setDotsPerMeterY(kDotsPerMeter);
@@ -266,51 +326,165 @@ void VbCanvas::ensureImage() const {
     m_image = next;
 }
 
-const QImage& VbCanvas::image() const {
+const QImage& VbCanvas::sized() const {
     ensureImage();
     return m_image;
 }
 
-namespace {
+void VbCanvas::flush() const {
+    ensureImage();
+    paintPending();
+}
 
-// The pixels a statement can touch on the image, a little generously.
-QRectF boundsOf(const VbCanvas::Op& op, const QPaintDevice* device) {
-    const double pad = std::max(1, op.width) / 2.0 + 1;
-    switch (op.kind) {
-    case VbCanvas::Op::TextOp: {
-        const QFontMetricsF fm(op.font, device);
-        return QRectF(op.a, QSizeF(fm.horizontalAdvance(op.text), fm.height()))
-            .adjusted(-pad, -pad, pad, pad);
+void VbCanvas::paintPending() const {
+    if (m_painted >= m_ops.size() || m_image.isNull()) {
+        m_painted = m_ops.size();
+        return;
     }
-    case VbCanvas::Op::DotOp:
-        return QRectF(op.a, op.a).adjusted(-pad, -pad, pad, pad);
-    default:
-        return QRectF(op.a, op.b).normalized().adjusted(-pad, -pad, pad, pad);
+    QPainter p(&m_image);
+    std::vector<QLine> batch;
+    const int w = m_image.width(), h = m_image.height();
+    for (size_t i = m_painted; i < m_ops.size();) {
+        const Op& op = m_ops[i];
+        if (op.kind == Op::DotOp && op.width <= 1 && op.mode == vbCopyPen) {
+            // One opaque pixel, as the one-pixel pen leaves it.
+            const QPoint at = rounded(op.a).toPoint();
+            if (at.x() >= 0 && at.y() >= 0 && at.x() < w && at.y() < h)
+                reinterpret_cast<QRgb*>(m_image.scanLine(at.y()))[at.x()] = qRgb(
+                    int(op.colour & 0xFF), int(op.colour >> 8 & 0xFF), int(op.colour >> 16 & 0xFF));
+            ++i;
+            continue;
+        }
+        if (plainLine(op)) {
+            // A run of such lines in one colour: one pen, one call, the same pixels.
+            batch.clear();
+            size_t j = i;
+            for (; j < m_ops.size() && plainLine(m_ops[j]) && m_ops[j].colour == op.colour; ++j)
+                batch.emplace_back(rounded(m_ops[j].a).toPoint(), rounded(m_ops[j].b).toPoint());
+            QPen pen(vbColor(op.colour));
+            pen.setWidth(0);
+            pen.setCapStyle(Qt::SquareCap);
+            p.setPen(pen);
+            p.drawLines(batch.data(), int(batch.size()));
+            i = j;
+            continue;
+        }
+        execute(p, op, true);
+        ++i;
+    }
+    m_painted = m_ops.size();
+}
+
+const QImage& VbCanvas::image() const {
+    flush();
+    return m_image;
+}
+
+const std::vector<VbCanvas::Op>& VbCanvas::drawn() const {
+    compact();
+    return m_ops;
+}
+
+void VbCanvas::setReferenceDrawing(bool on) {
+    flush();
+    m_reference = on;
+}
+
+QRectF VbCanvas::reachOf(const Op& op) const {
+    switch (op.kind) {
+    case Op::FillOp:
+        return fillRect(op);
+    case Op::TextOp: {
+        // The ink about the anchor, with room for the small differences of the glyphs at
+        // another size. Ink that stays right of and below the anchor starts on the anchor's
+        // device pixel (see execute), so it needs no room there.
+        const QFontMetricsF fm(op.font, &m_image);
+        const QRectF ink = fm.tightBoundingRect(op.text).translated(0, op.ascent);
+        constexpr double grow = 1.02, room = 1.1;
+        const double left = ink.left() >= 0 ? 0 : ink.left() * grow - room;
+        const double top = ink.top() >= 0 ? 0 : ink.top() * grow - room;
+        const double right = std::max(ink.right(), fm.horizontalAdvance(op.text)) * grow + room;
+        const double bottom = std::max(0.0, ink.bottom()) * grow + room;
+        const QPointF a = rounded(op.a);
+        return QRectF(QPointF(a.x() + left, a.y() + top), QPointF(a.x() + right, a.y() + bottom));
+    }
+    case Op::DotOp: {
+        const double r = std::max(1, op.width) / 2.0 + 1.5;
+        const QPointF c = op.a + QPointF(0.5, 0.5);
+        return QRectF(c - QPointF(r, r), c + QPointF(r, r));
+    }
+    default: {
+        // Square or round ends reach half the width past the ends, diagonally.
+        const double w = op.style != vbSolid ? 1.0 : double(std::max(1, op.width));
+        const double pad = 0.75 * w + 1.5;
+        return QRectF(op.a, op.b).normalized().translated(0.5, 0.5).adjusted(-pad, -pad, pad, pad);
+    }
     }
 }
 
-} // namespace
+void VbCanvas::index(uint32_t at) const {
+    const size_t band = size_t(rowBandOf(m_ops[at].reach.top()));
+    if (m_rowBands.size() <= band) m_rowBands.resize(band + 1);
+    m_rowBands[band].push_back(at);
+}
+
+void VbCanvas::prune(const QRectF& cover) {
+    if (m_rowBands.empty()) return;
+    const int last = std::min(rowBandOf(cover.bottom()), int(m_rowBands.size()) - 1);
+    for (int band = rowBandOf(cover.top()); band <= last; ++band)
+        std::erase_if(m_rowBands[size_t(band)], [&](uint32_t at) {
+            Op& o = m_ops[at];
+            if (!o.covered && cover.contains(o.reach)) {
+                o.covered = true;
+                ++m_coveredCount;
+            }
+            return o.covered;
+        });
+}
+
+void VbCanvas::compact() const {
+    if (m_coveredCount == 0) return;
+    // Covered statements still belong in the image.
+    flush();
+    std::erase_if(m_ops, [](const Op& o) { return o.covered; });
+    m_coveredCount = 0;
+    m_painted = m_ops.size();
+    m_rowBands.clear();
+    for (size_t i = 0; i < m_ops.size(); ++i)
+        index(uint32_t(i));
+}
 
 void VbCanvas::draw(Op op) {
     ensureImage();
-    {
-        QPainter p(&m_image);
-        execute(p, op, true);
+    op.reach = reachOf(op);
+    if (m_reference) {
+        {
+            QPainter p(&m_image);
+            execute(p, op, true);
+        }
+        m_ops.push_back(std::move(op));
+        m_painted = m_ops.size();
+        update();
+        return;
     }
     // A plain filled box hides for good whatever lies wholly under it; forgetting those keeps
     // the list short where a band is painted again for every new row (real-time graphs).
-    if (op.kind == Op::FillOp && op.mode == vbCopyPen) {
-        const QRectF cover = QRectF(rounded(op.a), rounded(op.b)).normalized().adjusted(0, 0, 1, 1);
-        std::erase_if(m_ops, [&](const Op& o) { return cover.contains(boundsOf(o, &m_image)); });
-    }
+    if (op.kind == Op::FillOp && op.mode == vbCopyPen) prune(op.reach);
+    const bool wasPainted = m_painted == m_ops.size();
     m_ops.push_back(std::move(op));
-    update();
+    index(uint32_t(m_ops.size() - 1));
+    if (m_coveredCount > 256 && m_coveredCount * 2 > m_ops.size()) compact();
+    // One repaint for all that comes before the next paint.
+    if (wasPainted) update();
 }
 
 void VbCanvas::Cls() {
     ensureImage();
     m_image.fill(vbColor(m_back));
     m_ops.clear();
+    m_painted = 0;
+    m_coveredCount = 0;
+    m_rowBands.clear();
     m_curX = 0;
     m_curY = 0;
     update();
@@ -369,6 +543,7 @@ void VbCanvas::Print(const QString& text, bool newLine) {
     op.colour = resolve(-1);
     op.text = text;
     op.font = m_font;
+    op.ascent = QFontMetricsF(m_font, &sized()).ascent();
     draw(std::move(op));
     if (newLine) {
         m_curX = ScaleLeft();
@@ -379,13 +554,13 @@ void VbCanvas::Print(const QString& text, bool newLine) {
 }
 
 double VbCanvas::TextWidth(const QString& text) const {
-    const QFontMetricsF fm(m_font, &image());
+    const QFontMetricsF fm(m_font, &sized());
     return fm.horizontalAdvance(text) / pixelsPerUnitX();
 }
 
 double VbCanvas::TextHeight(const QString& text) const {
     Q_UNUSED(text);
-    const QFontMetricsF fm(m_font, &image());
+    const QFontMetricsF fm(m_font, &sized());
     return fm.height() / pixelsPerUnitY();
 }
 
@@ -398,7 +573,7 @@ int64_t VbCanvas::Point(double x, double y) const {
 }
 
 void VbCanvas::render(QPainter& painter, const QRectF& target) const {
-    const QImage& img = image();
+    const QImage& img = sized();
     painter.save();
     painter.setClipRect(target);
     painter.fillRect(target, vbColor(m_back));
@@ -409,12 +584,12 @@ void VbCanvas::render(QPainter& painter, const QRectF& target) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (const Op& op : m_ops)
-        execute(painter, op, false);
+        if (!op.covered) execute(painter, op, false);
     painter.restore();
 }
 
 QImage VbCanvas::renderImage(const QSize& size) const {
-    QImage out(size.isValid() && !size.isEmpty() ? size : image().size(), QImage::Format_RGB32);
+    QImage out(size.isValid() && !size.isEmpty() ? size : sized().size(), QImage::Format_RGB32);
     out.setDotsPerMeterX(kDotsPerMeter);
     out.setDotsPerMeterY(kDotsPerMeter);
     out.fill(vbColor(m_back));

@@ -12,7 +12,11 @@
 //   continues with LineTo().
 // - Besides the image the box keeps the list of what was drawn since the last Cls, in image
 //   pixels, so that the same picture can be rendered crisply at any size (a printout or a
-//   picture file larger than the screen).
+//   picture file larger than the screen). A statement that a later plain filled box covers
+//   wholly is forgotten, so that a band painted again for every new row keeps the list short;
+//   what render() draws at the picture's size or larger stays the same to the pixel.
+// - Statements reach the image in batches, when the image is looked at (painted, probed,
+//   handed out) rather than one by one; what ends up in it is the same.
 // - A crosshair (or any set of lines) can be laid over the picture without touching the image.
 
 #include "platform/controls.h"
@@ -124,7 +128,10 @@ public:
     // The picture drawn again into a new image of `size` pixels.
     QImage renderImage(const QSize& size) const;
     // Number of statements kept since the last Cls (tests and diagnostics).
-    int drawnCount() const { return int(m_ops.size()); }
+    int drawnCount() const { return int(m_ops.size() - m_coveredCount); }
+    // The plain way of drawing, as a reference for tests: every statement kept, none
+    // forgotten, each painted into the image by itself the moment it is made. Off by default.
+    void setReferenceDrawing(bool on);
 
     // ---- overlay (not part of the image) ----
     // Lines in scale units drawn over the picture until cleared; a crosshair is two of them.
@@ -144,6 +151,9 @@ public:
     std::function<void(int button, int shift, double x, double y)> onMouseMove;
     std::function<void(int button, int shift, double x, double y)> onMouseUp;
 
+    // The font of statements that print nothing (shared, so that making one costs little).
+    static QFont noFont();
+
     // One drawing statement as kept for render(): coordinates in image pixels.
     struct Op {
         enum Kind { LineOp, BoxOp, FillOp, DotOp, TextOp } kind = LineOp;
@@ -153,13 +163,22 @@ public:
         int style = vbSolid;
         int mode = vbCopyPen;
         QString text;
-        QFont font;
+        QFont font = noFont();
+        // Texts: the font's ascent on the image, where render() puts the base line.
+        double ascent = 0;
+        // The image pixels render() can touch with this statement at the picture's size or
+        // larger, generously; for a filled box the whole pixels it fills.
+        QRectF reach;
+        // Covered by a later plain filled box: left out of render() (and of drawn()).
+        bool covered = false;
     };
 
-    // What was drawn since the last Cls, oldest first (tests and diagnostics).
-    const std::vector<Op>& drawn() const { return m_ops; }
+    // What was drawn since the last Cls and is not covered, oldest first (tests and
+    // diagnostics).
+    const std::vector<Op>& drawn() const;
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -168,6 +187,18 @@ protected:
 private:
     // Brings the image to the size of the box's inside, keeping what it holds.
     void ensureImage() const;
+    // Paints the statements recorded since the last flush into the image (paintPending
+    // without bringing the image to size first).
+    void flush() const;
+    void paintPending() const;
+    // The image at the box's size, with or without the latest statements in it.
+    const QImage& sized() const;
+    // Drops covered statements from the list once they are in the image.
+    void compact() const;
+    void index(uint32_t at) const;
+    // Marks the statements wholly under the filled box `cover` (image pixels) as covered.
+    void prune(const QRectF& cover);
+    QRectF reachOf(const Op& op) const;
     uint32_t resolve(int64_t colour) const;
     void draw(Op op);
     // A line or a box between two points in the user scale, in the current pen.
@@ -176,7 +207,17 @@ private:
                bool move);
 
     mutable QImage m_image;
-    std::vector<Op> m_ops;
+    // The inside's size for the box's size (asked for at every statement, and cheap so).
+    mutable QSize m_boxSize;
+    mutable QSize m_insideSize;
+    // Statements since the last Cls; the first m_painted of them are in the image.
+    mutable std::vector<Op> m_ops;
+    mutable size_t m_painted = 0;
+    mutable size_t m_coveredCount = 0;
+    // Positions in m_ops by the image row band (kRowBand rows) where their reach begins, so
+    // that a filled box looks only at the statements that can lie under it.
+    mutable std::vector<std::vector<uint32_t>> m_rowBands;
+    bool m_reference = false;
     std::vector<QLineF> m_overlay;
     uint32_t m_overlayColour = 0;
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;

@@ -23,8 +23,9 @@ for f in sorted(os.listdir(out)):
     for b in json.load(open(os.path.join(out, f)))["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
-        # UseRealTime() adds "/real_time" to the name the case is known by.
-        name = re.sub(r"/real_time$", "", b["run_name"])
+        # Google Benchmark appends the run's options to the name (/iterations:N, /real_time).
+        name = re.sub(r"(/(iterations|repeats|threads):\d+|/real_time|/manual_time)+$", "",
+                      b["run_name"])
         unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
         medians[name] = b["real_time"] * unit
         counters[name] = {k: v for k, v in b.items()

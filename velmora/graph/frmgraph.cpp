@@ -149,7 +149,8 @@ GraphWindow::GraphWindow(const QString& name, QMdiArea* area, float plotWidth)
         int maxLength;
         int spinFrame;
     };
-    const Box boxes[] = {{0, page, "1", 3, 0},
+    // The PAGE box takes any page number (five digits).
+    const Box boxes[] = {{0, page, "1", 5, 0},
                          {2, interval, "1", 2, 3},
                          {3, Frame1[1], "0", 5, 4},
                          {4, Frame1[2], "1", 3, 5}};
@@ -230,9 +231,13 @@ void GraphWindow::placeControls(bool review) {
     plat::moveTwips(Label9->parentWidget(), l.intervalLeft, l.intervalTop, 2100, kBoxHeight);
     Label9->Move(0, 0, 1530, kBoxHeight);
     Text1[2]->Move(1750, 0, 330, kBoxHeight);
-    plat::moveTwips(Label10->parentWidget(), l.pageLeft, l.pageTop, 1360, kBoxHeight);
+    // The PAGE box is wide enough for five digits; its group grows to the left for it.
+    constexpr double kPageBoxWidth = 600;
+    constexpr double kPageGrowth = kPageBoxWidth - 450;
+    plat::moveTwips(Label10->parentWidget(), l.pageLeft - kPageGrowth, l.pageTop,
+                    1360 + kPageGrowth, kBoxHeight);
     Label10->Move(0, 0, 700, kBoxHeight);
-    Text1[0]->Move(900, 0, 450, kBoxHeight);
+    Text1[0]->Move(900, 0, kPageBoxWidth, kBoxHeight);
 
     // Spin pairs just left of their boxes, up above down.
     const std::pair<int, int> spins[] = {{0, 0}, {2, 3}, {3, 4}, {4, 5}};

@@ -90,6 +90,10 @@ std::array<double, kCurves> curve_heights(const CursorView& v, int32_t row) {
     return h;
 }
 
+bool cursor_usable(const CursorView& v) {
+    return v.gridRows >= 3 && v.ti >= 1 && std::isfinite(v.ti);
+}
+
 bool press_accepted(const CursorView& v, double x, double y) {
     const double right = double(v.plotWidth + record_width(v.plotWidth, v.ti)) * double(v.plotSx);
     return x >= 0 && x <= right && y >= 0 && y <= plotTop(v);
@@ -103,6 +107,9 @@ CursorPlace snapAt(const CursorView& v, double x, double y, bool raiseToFirst) {
     CursorPlace p;
     p.x = snap_to_record(x, s);
     if (raiseToFirst && p.x <= double(s)) p.x = double(s);
+    // Past the right edge the read-out stays on the page's last record, where the line is.
+    const double lastX = double(kDivisions) * v.ti * double(s);
+    if (p.x > lastX) p.x = lastX;
     p.row = cursor_row_of(p.x, s, v.page, v.ti);
     p.usable = row_usable(p.row, v.gridRows);
     p.y = y;
@@ -200,8 +207,10 @@ void GraphWindow::Picture1_MouseDown(int, int, double x, double y) {
     }
     if (cursor_active) return;
     if (!cursorOptionOn()) return;
-    setCursorFlag(true);
+    // Without a record, or without a record width, there is nothing to point at.
     const graph::CursorView v = viewOf(*this);
+    if (!graph::cursor_usable(v)) return;
+    setCursorFlag(true);
     if (!graph::press_accepted(v, x, y)) {
         cursor_active = kFalse;
         return;
@@ -218,6 +227,7 @@ void GraphWindow::Picture1_MouseDown(int, int, double x, double y) {
 void GraphWindow::Picture1_MouseMove(int button, int, double x, double y) {
     if (!cursorOptionOn() || !cursor_active) return;
     const graph::CursorView v = viewOf(*this);
+    if (!graph::cursor_usable(v)) return;
     const graph::CursorPlace p = graph::place_on_move(v, x, y);
     if (p.curve < 0) {
         Label7->setVisible_(false);
@@ -227,6 +237,13 @@ void GraphWindow::Picture1_MouseMove(int button, int, double x, double y) {
         Label7->setCaption(g->TextMatrix(p.row, graph::curve_column(p.curve)));
         Label7->adjustSize();
         Picture1->placeChild(Label7, p.label.x(), p.label.y());
+        // Near the picture's right or top edge the label moves back inside, whole.
+        const QRect inside = Picture1->contentsRect();
+        const QSize size = Label7->size();
+        Label7->move(std::clamp(Label7->x(), inside.left(),
+                                std::max(inside.left(), inside.right() + 1 - size.width())),
+                     std::clamp(Label7->y(), inside.top(),
+                                std::max(inside.top(), inside.bottom() + 1 - size.height())));
         Label7->setVisible_(true);
         Label7->raise();
         const MainFm& main = *forms::MainFm;

@@ -62,6 +62,9 @@ int snap_curve(const std::array<double, kCurves>& heights,
 // Heights of the six curves at a table row.
 std::array<double, kCurves> curve_heights(const CursorView& v, int32_t row);
 
+// Whether the cursor can point at anything: the table holds a record and the interval is at
+// least 1. Otherwise every mouse event leaves it idle.
+bool cursor_usable(const CursorView& v);
 // Whether a press starts the cursor: 0 <= X <= (W + u) x plot_sx and 0 <= Y <= 1950 x plot_sy.
 bool press_accepted(const CursorView& v, double x, double y);
 
@@ -75,12 +78,12 @@ struct CursorPlace {
     QPointF label;       // top-left of the value label while a curve is caught
 };
 
-// A press: X snapped (and raised to the page's first record when `raiseToFirst`), the lines
-// not clamped.
+// A press: X snapped (and raised to the page's first record when `raiseToFirst`) and kept at
+// the page's last record (25 x TI), the lines not clamped further.
 CursorPlace place_on_press(const CursorView& v, double x, double y, bool raiseToFirst);
-// A move: the pointer clamped to the plot plus one record at the right, snapped and raised to
-// the first record; the label placed from the snapped X and clamped Y; the lines then clamped
-// to the plot itself.
+// A move: the pointer clamped to the plot plus one record at the right, snapped, raised to
+// the first record and kept at the page's last record; the label placed from the snapped X and
+// clamped Y; the lines then clamped to the plot itself.
 CursorPlace place_on_move(const CursorView& v, double x, double y);
 
 } // namespace velmora::graph

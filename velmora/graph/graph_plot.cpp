@@ -12,6 +12,7 @@
 #include "velmora/table/fmgrid.h"
 
 #include <cmath>
+#include <vector>
 
 namespace velmora {
 
@@ -179,27 +180,46 @@ void GraphWindow::pagePlot(bool emptyTest, bool keepEnds) {
     // Without units a division no value has a height; the frame stays empty.
     if (units == 0) return;
 
+    // Nothing below changes the options or the boxes, so what each row needs of them is read
+    // once for the page.
+    struct Curve {
+        int index;
+        uint32_t colour;
+        int column;
+        graph::SentinelValues sentinels;
+    };
+    std::vector<Curve> curves;
+    for (int i = 0; i < graph::kCurves; ++i)
+        if (curvePresent(i) && curveSwitchedOn(i))
+            curves.push_back({i, curveColour(i), graph::curve_column(i), sentinels(i)});
+    struct LimitLine {
+        double value;
+        uint32_t colour;
+    };
+    std::vector<LimitLine> limits;
+    for (const Limit& l : kLimits)
+        if (limitDrawn(l)) limits.push_back({limitValue(l), limitColour(l)});
+
     const int width = curveWidth();
     auto x = [&](int32_t r) { return graph::x_of_row(r, page, ti, x_step); };
     auto y = [&](double v) { return graph::y_of_value(v, bottom, units, y_step); };
     int32_t drawn = 0;
     for (int32_t r = rows.first; r <= rows.last; ++r) {
         if (r > lastData) break;
-        for (int i = 0; i < graph::kCurves; ++i) {
-            if (!curvePresent(i) || !curveSwitchedOn(i)) continue;
-            const uint32_t colour = curveColour(i);
-            p.PSet(x(r - 1), y(prev[size_t(i)]), colour);
-            prev[size_t(i)] = cellValue(r, i);
+        const double x0 = x(r - 1), x1 = x(r);
+        for (const Curve& c : curves) {
+            float& value = prev[size_t(c.index)];
+            p.PSet(x0, y(value), c.colour);
+            value = graph::plot_value(g.TextMatrix(r, c.column), c.sentinels);
             p.setDrawWidth(width);
-            p.LineTo(x(r), y(prev[size_t(i)]), colour);
-            if (keepEnds) m_lastPt[i] = QPointF(p.CurrentX(), p.CurrentY());
+            p.LineTo(x1, y(value), c.colour);
+            if (keepEnds) m_lastPt[c.index] = QPointF(p.CurrentX(), p.CurrentY());
         }
-        for (const Limit& l : kLimits) {
-            if (!limitDrawn(l)) continue;
-            const double v = limitValue(l);
-            p.PSet(x(r - 1), y(v), limitColour(l));
+        for (const LimitLine& l : limits) {
+            const double v = y(l.value);
+            p.PSet(x0, v, l.colour);
             p.setDrawWidth(width);
-            p.LineTo(x(r), y(v), limitColour(l));
+            p.LineTo(x1, v, l.colour);
         }
         drawn = r;
     }

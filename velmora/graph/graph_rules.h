@@ -17,8 +17,9 @@ constexpr float kPlotHeight = 1950;
 // Plot widths (before the X factor) of the real-time and the review window.
 constexpr float kRealTimePlotWidth = 6250;
 constexpr float kReviewPlotWidth = 11800;
-// The page box holds at most page 400; the records-per-division box 1..59.
-constexpr int kMaxPage = 400;
+// The page is a 16-bit number: a long opened set (65,535 rows at one record a division) has
+// pages past 2,600. The records-per-division box holds 1..59.
+constexpr int kMaxPage = 32767;
 constexpr int kMaxRecordsPerDivision = 59;
 
 // ---- geometry ----

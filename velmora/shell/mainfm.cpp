@@ -641,6 +641,11 @@ void MainFm::mnclose_Click() {
         while (grid->List1->ListCount() > 0)
             grid->List1->RemoveItem(grid->List1->ListCount() - 1);
         grid->clean_fm();
+        // The table empties the graph of the closed mode; the window arrangements draw the
+        // real-time graph in every mode, so a closed file's page would otherwise stay there
+        // under the next run's curves.
+        if (Module1.work_mode != kModeRealTime)
+            if (frmGraph* realTime = forms::frmGraph.peek()) realTime->RE_display();
     }
 
     Module1.mon_hidden_by_table = kFalse;

@@ -140,13 +140,17 @@ TEST(CursorRules, PressAndMovePlacement) {
     EXPECT_EQ(p.y, 0);
     EXPECT_EQ(p.label, QPointF(1000 + 80, 0 + 300));
 
-    // Beyond the right edge: snapped on the pointer clamped one record past the edge (row 26),
-    // drawn on the edge.
+    // Beyond the right edge: the page's last record (row 25), where the line is drawn, for
+    // a move and for a press alike.
     p = place_on_move(v, 9000, 2500);
-    EXPECT_EQ(p.row, 26);
+    EXPECT_EQ(p.row, 25);
     EXPECT_EQ(p.x, 6250);
     EXPECT_EQ(p.y, 1950);
-    EXPECT_EQ(p.label, QPointF(6500 + 80, 1950 + 300));
+    EXPECT_EQ(p.label, QPointF(6250 + 80, 1950 + 300));
+    EXPECT_EQ(place_on_press(v, 6500, 100, false).row, 25);
+    CursorView slow = v;
+    slow.ti = 3;
+    EXPECT_EQ(place_on_move(slow, 9000, 100).row, 75);
 
     // Beyond the last table row: the line follows the pointer, nothing is caught.
     CursorView page2 = v;

@@ -33,7 +33,7 @@ TEST_F(GraphWindowTest, LoadTicksBothAutoBoxesAndLocksTheScaleBoxes) {
         EXPECT_EQ(w->Text1[2]->Text(), "1");
         EXPECT_EQ(w->Text1[3]->Text(), "0");
         EXPECT_EQ(w->Text1[4]->Text(), "1");
-        EXPECT_EQ(w->Text1[0]->maxLength(), 3);
+        EXPECT_EQ(w->Text1[0]->maxLength(), 5);
         EXPECT_EQ(w->Text1[2]->maxLength(), 2);
         EXPECT_EQ(w->Text1[3]->maxLength(), 5);
         EXPECT_EQ(w->Text1[4]->maxLength(), 3);
