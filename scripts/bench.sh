@@ -23,7 +23,8 @@ for f in sorted(os.listdir(out)):
     for b in json.load(open(os.path.join(out, f)))["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
-        name = b["run_name"]
+        # UseRealTime() adds "/real_time" to the name; the cases are named without it.
+        name = re.sub(r"/real_time$", "", b["run_name"])
         unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
         medians[name] = b["real_time"] * unit
         counters[name] = {k: v for k, v in b.items()

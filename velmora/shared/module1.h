@@ -13,7 +13,7 @@ namespace velmora {
 constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
 constexpr int kFirstTextId = 1001;
-constexpr int kLastTextId = 1439;
+constexpr int kLastTextId = 1459;
 
 // Work modes; the number also names the mode's log file modeN.log.
 enum WorkMode : int16_t { kModeRealTime = 0, kModeLogger = 1, kModeFile = 2, kModeIdle = 5 };

@@ -91,18 +91,20 @@ TEST_F(Language, StoredTextThatIsNoNumberTakesTheSystemLanguage) {
 }
 
 TEST_F(Language, LineRules) {
+    const QByteArray above = QByteArray::number(kLastTextId + 1);
     writeLang("1033.txt", "1401;word;comment\r\n"
                           "1402;;\r\n"
                           "\r\n"
                           "1403 only one;\r\n"
                           "no separator\r\n"
                           "abc;text;\r\n"
-                          "1000;below;\r\n"
-                          "1440;above;\r\n"
-                          " 1404 ;blanks around the id;\r\n"
-                          "1405;first;\r\n"
-                          "1405;later wins;\r\n"
-                          "1406;last line without a break;");
+                          "1000;below;\r\n" +
+                              above +
+                              ";above;\r\n"
+                              " 1404 ;blanks around the id;\r\n"
+                              "1405;first;\r\n"
+                              "1405;later wins;\r\n"
+                              "1406;last line without a break;");
     ASSERT_TRUE(load_language(langDir(), "1033", ".txt"));
     EXPECT_EQ(Module1.lang_text(1401), "word");
     EXPECT_EQ(Module1.lang_text(1402), "");
@@ -111,7 +113,7 @@ TEST_F(Language, LineRules) {
     EXPECT_EQ(Module1.lang_text(1405), "later wins");
     EXPECT_EQ(Module1.lang_text(1406), "last line without a break");
     EXPECT_EQ(Module1.lang_text(1000), "");
-    EXPECT_EQ(Module1.lang_text(1440), "");
+    EXPECT_EQ(Module1.lang_text(kLastTextId + 1), "");
     EXPECT_FALSE(load_language(langDir(), "4242", ".txt"));
     EXPECT_EQ(Module1.lang_text(1401), "word"); // a failed load keeps the table
 }
