@@ -3,15 +3,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <freexl.h>
 #include <poll.h>
 #include <signal.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plat {
 
@@ -23,31 +28,69 @@ const QByteArray kCompoundMagic = QByteArray::fromHex("D0CF11E0A1B11AE1");
 const QByteArray kZipMagic = QByteArray("PK\x03\x04", 4);
 
 // ---- what the reading process sends back ----
-// 'X', the status (int32); when Ok the rows (uint32) and columns (uint16), then one entry per
-// cell that is not empty: its type (uint8, 1..6), row (uint32), column (uint16), number
-// (double) and text (uint32 byte count, UTF-8 bytes); a type of 0 ends the list.
-constexpr char kMagic = 'X';
+// Messages, each a tag byte and its fields (native byte order):
+//   'F' status (int32): the library refused the file; nothing follows.
+//   'D' rows (uint32), columns (uint16): the sheet's extent; the rows follow.
+//   'R' row (uint32), then one cell per column: its type (uint8, 0 empty .. 6), for a number a
+//       double, for a text, date or time the byte count (uint32) and the UTF-8 bytes.
+//   'E' every row was sent.
+// One pass over the sheet, no per-cell framing beyond the type: the cells are read once, in
+// the order they arrive.
+constexpr char kFailed = 'F';
+constexpr char kExtent = 'D';
+constexpr char kRow = 'R';
+constexpr char kEnd = 'E';
+
+// A text longer than any a cell can hold (32767 characters of up to 3 bytes) means the stream
+// is not what the reading process wrote.
+constexpr uint32_t kMaxTextBytes = 32767 * 3;
+
+// The reading process hands over what it has once this much has come together.
+constexpr size_t kChildFlushBytes = 64 * 1024;
+
+// The pipe's size asked for (the most an unprivileged process may ask for by default).
+constexpr int kPipeBytes = 1 << 20;
+
+// How often the waiting side looks at the reading process while the library works.
+constexpr int kWatchMs = 50;
 
 // Room the reading process may take on top of what it inherits.
 constexpr rlim_t kChildExtraMemory = rlim_t(2) << 30;
 
-void put(std::string& out, const void* p, size_t n) {
-    out.append(static_cast<const char*>(p), n);
-}
-template <class T> void put(std::string& out, T v) {
-    put(out, &v, sizeof v);
-}
-
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAll(int fd, const char* data, size_t size) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += size_t(n);
     }
     return true;
 }
+
+// The reading process's side of the pipe: values collected and written in large pieces.
+class ChildOut {
+public:
+    explicit ChildOut(int fd)
+        : m_fd(fd) {
+        m_buf.reserve(2 * kChildFlushBytes);
+    }
+    void bytes(const void* p, size_t n) { m_buf.append(static_cast<const char*>(p), n); }
+    template <class T> void put(T v) { bytes(&v, sizeof v); }
+    // Writes what is collected once there is enough of it; a pipe the other side closed ends
+    // the process (nobody waits for the rest).
+    void flushIfFull() {
+        if (m_buf.size() >= kChildFlushBytes) flush();
+    }
+    void flush() {
+        if (!writeAll(m_fd, m_buf.data(), m_buf.size())) _exit(1);
+        m_buf.clear();
+    }
+
+private:
+    int m_fd;
+    std::string m_buf;
+};
 
 // Caps the address space of the reading process, so that a file that makes the library
 // allocate without end fails there instead of starving the machine.
@@ -80,132 +123,280 @@ void crashQuietly() {
 }
 
 // The reading process: nothing of Qt, only the library and plain system calls.
-[[noreturn]] void readInChild(const char* path, int fd, int seconds) {
+[[noreturn]] void readInChild(const char* path, int fd, pid_t parent) {
     crashQuietly();
+    // A library stuck in a loop must not outlive the thread that waits for it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) _exit(1);
     limitMemory();
-    alarm(unsigned(seconds) + 1); // a backstop; the parent stops it first
-    std::string out;
-    out.push_back(kMagic);
+    ChildOut out(fd);
     const void* h = nullptr;
     const int rc = freexl_open(path, &h);
-    auto finish = [&](XlsReader::Status s) {
-        if (h) freexl_close(h);
-        std::string msg;
-        msg.push_back(kMagic);
-        put(msg, int32_t(s));
-        writeAll(fd, msg);
+    auto fail = [&](XlsReader::Status s) {
+        out.put(kFailed);
+        out.put(int32_t(s));
+        out.flush();
         _exit(0);
     };
     // The library may also report success without a handle for a damaged string table.
     if (rc != FREEXL_OK || !h)
-        finish(rc == FREEXL_FILE_NOT_FOUND ? XlsReader::Status::Unreadable
-                                           : XlsReader::Status::Damaged);
+        fail(rc == FREEXL_FILE_NOT_FOUND ? XlsReader::Status::Unreadable
+                                         : XlsReader::Status::Damaged);
     unsigned int value = 0;
     if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK &&
         value == FREEXL_BIFF_OBFUSCATED)
-        finish(XlsReader::Status::Protected);
+        fail(XlsReader::Status::Protected);
     if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &value) != FREEXL_OK || value < 1 ||
         freexl_select_active_worksheet(h, 0) != FREEXL_OK)
-        finish(XlsReader::Status::Damaged);
+        fail(XlsReader::Status::Damaged);
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
-        finish(XlsReader::Status::Damaged);
-    put(out, int32_t(XlsReader::Status::Ok));
-    put(out, uint32_t(rows));
-    put(out, uint16_t(cols));
+    if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) fail(XlsReader::Status::Damaged);
+    out.put(kExtent);
+    out.put(uint32_t(rows));
+    out.put(uint16_t(cols));
     for (unsigned int r = 0; r < rows; ++r) {
+        out.put(kRow);
+        out.put(uint32_t(r));
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue v{};
-            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) continue;
-            uint8_t type = 0;
+            uint8_t type = XlsReader::Cell::Empty;
             double number = 0;
             const char* text = nullptr;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                type = XlsReader::Cell::Int;
-                number = v.value.int_value;
-                break;
-            case FREEXL_CELL_DOUBLE:
-                type = XlsReader::Cell::Double;
-                number = v.value.double_value;
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                type = XlsReader::Cell::Text;
-                text = v.value.text_value;
-                break;
-            case FREEXL_CELL_DATE:
-                type = XlsReader::Cell::Date;
-                text = v.value.text_value;
-                break;
-            case FREEXL_CELL_DATETIME:
-                type = XlsReader::Cell::DateTime;
-                text = v.value.text_value;
-                break;
-            case FREEXL_CELL_TIME:
-                type = XlsReader::Cell::Time;
-                text = v.value.text_value;
-                break;
-            default:
-                continue;
+            if (freexl_get_cell_value(h, r, c, &v) == FREEXL_OK) {
+                switch (v.type) {
+                case FREEXL_CELL_INT:
+                    type = XlsReader::Cell::Int;
+                    number = v.value.int_value;
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    type = XlsReader::Cell::Double;
+                    number = v.value.double_value;
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                    type = XlsReader::Cell::Text;
+                    text = v.value.text_value;
+                    break;
+                case FREEXL_CELL_DATE:
+                    type = XlsReader::Cell::Date;
+                    text = v.value.text_value;
+                    break;
+                case FREEXL_CELL_DATETIME:
+                    type = XlsReader::Cell::DateTime;
+                    text = v.value.text_value;
+                    break;
+                case FREEXL_CELL_TIME:
+                    type = XlsReader::Cell::Time;
+                    text = v.value.text_value;
+                    break;
+                default:
+                    break;
+                }
             }
-            const uint32_t length = text ? uint32_t(std::strlen(text)) : 0;
-            put(out, type);
-            put(out, uint32_t(r));
-            put(out, uint16_t(c));
-            put(out, number);
-            put(out, length);
-            if (length) put(out, text, length);
+            out.put(type);
+            if (type == XlsReader::Cell::Int || type == XlsReader::Cell::Double) {
+                out.put(number);
+            } else if (type != XlsReader::Cell::Empty) {
+                const uint32_t length = text ? uint32_t(std::strlen(text)) : 0;
+                out.put(length);
+                out.bytes(text, length);
+            }
         }
+        out.flushIfFull();
     }
-    put(out, uint8_t(0));
-    freexl_close(h);
-    _exit(writeAll(fd, out) ? 0 : 1);
+    out.put(kEnd);
+    out.flush();
+    // The process ends here; closing the library first would only keep the other side
+    // waiting while it frees what the end of the process frees anyway.
+    _exit(0);
 }
 
-// Everything the reading process wrote, until it closes the pipe or the time is up.
-bool readAll(int fd, int timeLimitMs, QByteArray& out) {
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(timeLimitMs);
-    char buf[65536];
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-        if (left.count() <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out.append(buf, n);
-    }
-}
-
-// Reads values from the reply, refusing to run past its end.
-class Reply {
+// Where the library inside the reading process stands in the file: the offset of the process's
+// descriptor of that file, found by its device and inode in /proc. Best effort: without /proc
+// (or before the library opened the file) nothing is known.
+class FileWatch {
 public:
-    explicit Reply(const QByteArray& b)
-        : m_b(b) {}
-    template <class T> bool get(T& v) {
-        if (m_b.size() - m_pos < qsizetype(sizeof v)) return false;
-        std::memcpy(&v, m_b.constData() + m_pos, sizeof v);
-        m_pos += qsizetype(sizeof v);
-        return true;
-    }
-    bool bytes(uint32_t n, QByteArray& v) {
-        if (m_b.size() - m_pos < qsizetype(n)) return false;
-        v = m_b.mid(m_pos, n);
-        m_pos += n;
-        return true;
+    FileWatch(pid_t pid, dev_t dev, ino_t ino)
+        : m_pid(pid)
+        , m_dev(dev)
+        , m_ino(ino) {}
+
+    // The offset, or -1 when it cannot be seen (yet).
+    qint64 position() {
+        if (m_fd < 0) m_fd = find();
+        if (m_fd < 0) return -1;
+        char name[64];
+        std::snprintf(name, sizeof name, "/proc/%d/fdinfo/%d", int(m_pid), m_fd);
+        FILE* f = std::fopen(name, "re");
+        if (!f) return -1;
+        long long pos = -1;
+        if (std::fscanf(f, "pos: %lld", &pos) != 1) pos = -1;
+        std::fclose(f);
+        return pos;
     }
 
 private:
-    const QByteArray& m_b;
-    qsizetype m_pos = 0;
+    int find() const {
+        char dir[48];
+        std::snprintf(dir, sizeof dir, "/proc/%d/fd", int(m_pid));
+        DIR* d = ::opendir(dir);
+        if (!d) return -1;
+        int found = -1;
+        while (const dirent* e = ::readdir(d)) {
+            if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+            char link[sizeof dir + sizeof e->d_name + 1];
+            std::snprintf(link, sizeof link, "%s/%s", dir, e->d_name);
+            struct stat st {};
+            if (::stat(link, &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino) {
+                // The highest such number: the library opens the file after everything the
+                // process inherited.
+                found = std::max(found, std::atoi(e->d_name));
+            }
+        }
+        ::closedir(d);
+        return found;
+    }
+
+    pid_t m_pid;
+    dev_t m_dev;
+    ino_t m_ino;
+    int m_fd = -1;
+};
+
+// Takes the reading process's messages apart as they arrive and hands the rows to the sink.
+class StreamParser {
+public:
+    enum class State { Waiting, Done, Refused, Bad, Stopped };
+
+    StreamParser(XlsReader::RowSink& sink, const std::atomic<bool>* cancel)
+        : m_sink(sink)
+        , m_cancel(cancel) {}
+
+    // Bytes that came from the pipe.
+    State feed(const char* data, size_t n) {
+        m_buf.append(data, n);
+        size_t pos = 0;
+        State s = State::Waiting;
+        while (s == State::Waiting) {
+            const size_t before = pos;
+            s = message(pos);
+            if (s == State::Waiting && pos == before) break; // an incomplete message
+        }
+        m_buf.erase(0, pos);
+        return s;
+    }
+
+    bool begun() const { return m_begun; }
+    XlsReader::Status refusal() const { return m_refusal; }
+
+private:
+    template <class T> bool get(size_t& pos, T& v) const {
+        if (m_buf.size() - pos < sizeof v) return false;
+        std::memcpy(&v, m_buf.data() + pos, sizeof v);
+        pos += sizeof v;
+        return true;
+    }
+
+    // One message from `pos`; `pos` moves past it only when it is complete.
+    State message(size_t& pos) {
+        size_t at = pos;
+        char tag = 0;
+        if (!get(at, tag)) return State::Waiting;
+        switch (tag) {
+        case kFailed: {
+            int32_t status = 0;
+            if (m_begun) return State::Bad;
+            if (!get(at, status)) return State::Waiting;
+            if (status <= int32_t(XlsReader::Status::Ok) ||
+                status > int32_t(XlsReader::Status::Failed))
+                return State::Bad;
+            m_refusal = XlsReader::Status(status);
+            pos = at;
+            return State::Refused;
+        }
+        case kExtent: {
+            if (m_begun) return State::Bad;
+            if (!get(at, m_rows) || !get(at, m_cols)) return State::Waiting;
+            pos = at;
+            m_begun = true;
+            m_cells.resize(m_cols);
+            return m_sink.begin(m_rows, m_cols) ? State::Waiting : State::Stopped;
+        }
+        case kRow: {
+            uint32_t r = 0;
+            if (!m_begun) return State::Bad;
+            if (!get(at, r)) return State::Waiting;
+            if (r != m_next || r >= m_rows) return State::Bad;
+            for (uint16_t c = 0; c < m_cols; ++c) {
+                uint8_t type = 0;
+                if (!get(at, type)) return State::Waiting;
+                XlsReader::CellView& cell = m_cells[c];
+                cell = {};
+                if (type > XlsReader::Cell::Time) return State::Bad;
+                cell.type = XlsReader::Cell::Type(type);
+                if (type == XlsReader::Cell::Int || type == XlsReader::Cell::Double) {
+                    if (!get(at, cell.number)) return State::Waiting;
+                } else if (type != XlsReader::Cell::Empty) {
+                    uint32_t length = 0;
+                    if (!get(at, length)) return State::Waiting;
+                    if (length > kMaxTextBytes) return State::Bad;
+                    if (m_buf.size() - at < length) return State::Waiting;
+                    cell.text = std::string_view(m_buf.data() + at, length);
+                    at += length;
+                }
+            }
+            pos = at;
+            ++m_next;
+            if (!m_sink.row(r, m_cells.data(), m_cols)) return State::Stopped;
+            // A cancel ends the rows at once, not only after the piece of the pipe at hand.
+            return m_cancel && m_cancel->load() ? State::Stopped : State::Waiting;
+        }
+        case kEnd:
+            if (!m_begun || m_next != m_rows) return State::Bad;
+            pos = at;
+            return State::Done;
+        default:
+            return State::Bad;
+        }
+    }
+
+    XlsReader::RowSink& m_sink;
+    const std::atomic<bool>* m_cancel;
+    std::string m_buf;
+    std::vector<XlsReader::CellView> m_cells;
+    bool m_begun = false;
+    uint32_t m_rows = 0;
+    uint16_t m_cols = 0;
+    uint32_t m_next = 0;
+    XlsReader::Status m_refusal = XlsReader::Status::Damaged;
+};
+
+void reap(pid_t pid, bool kill, int* wstatus = nullptr) {
+    if (kill) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (wstatus) *wstatus = status;
+}
+
+// Collects a whole sheet for open().
+class MapSink : public XlsReader::RowSink {
+public:
+    bool begin(uint32_t rows, uint16_t columns) override {
+        this->rows = rows;
+        this->columns = columns;
+        return true;
+    }
+    bool row(uint32_t r, const XlsReader::CellView* cells, uint16_t count) override {
+        for (uint16_t c = 0; c < count; ++c)
+            if (cells[c].type != XlsReader::Cell::Empty)
+                map[uint64_t(r) << 16 | c] = cells[c].toCell();
+        return true;
+    }
+    uint32_t rows = 0;
+    uint16_t columns = 0;
+    std::unordered_map<uint64_t, XlsReader::Cell> map;
 };
 
 } // namespace
@@ -228,6 +419,14 @@ QTime XlsReader::Cell::time() const {
     }
 }
 
+XlsReader::Cell XlsReader::CellView::toCell() const {
+    Cell c;
+    c.type = type;
+    c.number = number;
+    c.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return c;
+}
+
 XlsReader::~XlsReader() {
     close();
 }
@@ -241,24 +440,38 @@ void XlsReader::close() {
 
 XlsReader::Status XlsReader::open(const QString& path) {
     close();
+    MapSink sink;
+    const Status s = read(path, sink);
+    if (s != Status::Ok) return s;
+    m_rows = sink.rows;
+    m_cols = sink.columns;
+    m_cells = std::move(sink.map);
+    m_open = true;
+    return Status::Ok;
+}
+
+XlsReader::Status XlsReader::read(const QString& path, RowSink& sink,
+                                  const std::atomic<bool>* cancel) const {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile()) return Status::NotFound;
     if (info.size() == 0) return Status::Empty;
+    const QByteArray local = QFile::encodeName(path);
+    struct stat st {};
     QByteArray head;
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) return Status::Unreadable;
         head = f.read(8);
         if (f.error() != QFileDevice::NoError) return Status::Unreadable;
+        if (::fstat(f.handle(), &st) != 0) return Status::Unreadable;
     }
     if (head.startsWith(kZipMagic)) return Status::Xlsx;
     if (head != kCompoundMagic) return Status::NotXls;
 
     // Everything the child needs is prepared before the fork: it touches no Qt.
-    const QByteArray local = QFile::encodeName(path);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return Status::Failed;
-    const int seconds = std::max(1, m_timeLimitMs / 1000);
+    const pid_t self = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -267,53 +480,73 @@ XlsReader::Status XlsReader::open(const QString& path) {
     }
     if (pid == 0) {
         ::close(fds[0]);
-        readInChild(local.constData(), fds[1], seconds);
+        readInChild(local.constData(), fds[1], self);
     }
     ::close(fds[1]);
-    QByteArray reply;
-    const bool complete = readAll(fds[0], m_timeLimitMs, reply);
-    ::close(fds[0]);
-    if (!complete) ::kill(pid, SIGKILL);
-    int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    if (!complete || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) return Status::Damaged;
+    const int in = fds[0];
+    // A larger pipe lets the reading process run ahead in longer stretches; where the system
+    // refuses, the default one does.
+    ::fcntl(in, F_SETPIPE_SZ, kPipeBytes);
 
-    Reply in(reply);
-    char magic = 0;
-    int32_t status = 0;
-    if (!in.get(magic) || magic != kMagic || !in.get(status)) return Status::Damaged;
-    if (status != int32_t(Status::Ok)) {
-        if (status < int32_t(Status::Ok) || status > int32_t(Status::Failed))
-            return Status::Damaged;
-        return Status(status);
+    using clock = std::chrono::steady_clock;
+    const auto limit = std::chrono::milliseconds(std::max(m_timeLimitMs, 1));
+    auto lastMove = clock::now();
+    FileWatch watch(pid, st.st_dev, st.st_ino);
+    qint64 lastPos = -1;
+    StreamParser parser(sink, cancel);
+    StreamParser::State state = StreamParser::State::Waiting;
+    bool ended = false; // the pipe closed
+    static constexpr size_t kChunk = 256 * 1024;
+    std::vector<char> chunk(kChunk);
+    while (state == StreamParser::State::Waiting && !ended) {
+        if (cancel && cancel->load()) break;
+        pollfd p{in, POLLIN, 0};
+        const int ready = ::poll(&p, 1, kWatchMs);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0) {
+            const ssize_t n = ::read(in, chunk.data(), chunk.size());
+            if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+            if (n == 0) ended = true;
+            if (n > 0) {
+                lastMove = clock::now();
+                state = parser.feed(chunk.data(), size_t(n));
+            }
+        } else if (!parser.begun()) {
+            const qint64 pos = watch.position();
+            if (pos >= 0 && pos != lastPos) {
+                lastPos = pos;
+                lastMove = clock::now();
+                sink.parsing(std::min<qint64>(pos, st.st_size), st.st_size);
+            }
+        }
+        if (clock::now() - lastMove > limit) break;
     }
-    uint32_t rows = 0;
-    uint16_t cols = 0;
-    if (!in.get(rows) || !in.get(cols)) return Status::Damaged;
-    std::unordered_map<uint64_t, Cell> cells;
-    for (;;) {
-        uint8_t type = 0;
-        if (!in.get(type)) return Status::Damaged;
-        if (type == 0) break;
-        uint32_t r = 0, length = 0;
-        uint16_t c = 0;
-        double number = 0;
-        QByteArray text;
-        if (type > Cell::Time || !in.get(r) || !in.get(c) || !in.get(number) || !in.get(length) ||
-            !in.bytes(length, text) || r >= rows || c >= cols)
-            return Status::Damaged;
-        Cell cell;
-        cell.type = Cell::Type(type);
-        cell.number = number;
-        cell.text = QString::fromUtf8(text);
-        cells[uint64_t(r) << 16 | c] = std::move(cell);
+    ::close(in);
+
+    switch (state) {
+    case StreamParser::State::Done: {
+        int wstatus = 0;
+        reap(pid, false, &wstatus);
+        return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 ? Status::Ok : Status::Damaged;
     }
-    m_rows = rows;
-    m_cols = cols;
-    m_cells = std::move(cells);
-    m_open = true;
-    return Status::Ok;
+    case StreamParser::State::Refused: {
+        int wstatus = 0;
+        reap(pid, false, &wstatus);
+        return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 ? parser.refusal() : Status::Damaged;
+    }
+    case StreamParser::State::Stopped:
+        reap(pid, true);
+        return Status::Cancelled;
+    case StreamParser::State::Bad:
+        reap(pid, true);
+        return Status::Damaged;
+    case StreamParser::State::Waiting:
+        break;
+    }
+    // The pipe closed early (the library crashed), the time ran out, or the caller cancelled.
+    reap(pid, true);
+    if (cancel && cancel->load()) return Status::Cancelled;
+    return Status::Damaged;
 }
 
 XlsReader::Cell XlsReader::cell(uint32_t row, uint16_t column) const {
@@ -343,6 +576,8 @@ QString XlsReader::describe(Status s) {
     case Status::Failed:
         return QStringLiteral("The workbook could not be read: the system refused to start the "
                               "reader.");
+    case Status::Cancelled:
+        return QStringLiteral("The reading was cancelled.");
     }
     return {};
 }

@@ -6,14 +6,16 @@
 // the library sees it.
 //
 // The library trusts the lengths inside a file and crashes on some damaged ones, so it reads
-// in a child process of its own that hands the cells back through a pipe: a file that kills
-// the child, or keeps it busy beyond a time limit, is reported as damaged and the program
-// carries on.
+// in a child process of its own that streams the cells back through a pipe, row by row: a file
+// that kills the child, or keeps it busy without getting anywhere beyond a time limit, is
+// reported as damaged and the program carries on.
 
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <atomic>
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 
 namespace plat {
@@ -30,6 +32,7 @@ public:
         Damaged,    // it claims to be a workbook but cannot be read as one
         Protected,  // the workbook is encrypted
         Failed,     // the reading process could not be started
+        Cancelled,  // the caller stopped the reading (cancel flag, or a sink that said no)
     };
 
     struct Cell {
@@ -47,6 +50,38 @@ public:
         QTime time() const;
     };
 
+    // A cell as the reading process hands it over, without a copy: `text` holds the UTF-8
+    // bytes and stays valid only during the call that hands the cell over.
+    struct CellView {
+        Cell::Type type = Cell::Empty;
+        double number = 0;
+        std::string_view text;
+
+        Cell toCell() const;
+    };
+
+    // Takes the sheet while it is read (on the thread that runs read()).
+    class RowSink {
+    public:
+        virtual ~RowSink() = default;
+        // While the library takes the file apart, before the sheet's extent is known: it has
+        // read about `done` of the file's `total` bytes. Best effort: not every system lets the
+        // reading process be watched, and small files are done before the first look.
+        virtual void parsing(qint64 done, qint64 total) {
+            Q_UNUSED(done);
+            Q_UNUSED(total);
+        }
+        // The sheet's extent, once, before the first row; false stops the reading.
+        virtual bool begin(uint32_t rows, uint16_t columns) {
+            Q_UNUSED(rows);
+            Q_UNUSED(columns);
+            return true;
+        }
+        // Row `row` (0-based), rows in sheet order and none left out, with one cell per column
+        // (`count` = the columns of begin(); empty cells included); false stops the reading.
+        virtual bool row(uint32_t row, const CellView* cells, uint16_t count) = 0;
+    };
+
     XlsReader() = default;
     XlsReader(const XlsReader&) = delete;
     XlsReader& operator=(const XlsReader&) = delete;
@@ -59,7 +94,17 @@ public:
     // Drops what was read.
     void close();
 
-    // How long the reading process may take before it is stopped (30 s until set).
+    // Streams the file's first worksheet into `sink` as the reading process delivers it,
+    // keeping nothing itself; for files too large to hold twice. Any thread may call it (it
+    // touches nothing of the windows). Rows handed over count only when the result is Ok: a
+    // reading process that dies halfway gives Damaged after some rows. Setting *cancel (from
+    // any thread) stops the reading within a fraction of a second, with Cancelled.
+    Status read(const QString& path, RowSink& sink,
+                const std::atomic<bool>* cancel = nullptr) const;
+
+    // How long the reading process may go on without getting any further (no more of the file
+    // read, no cell delivered) before it is stopped: 30 s until set. Where the process cannot
+    // be watched while the library works, the limit is on the whole reading.
     void setTimeLimitMs(int ms) { m_timeLimitMs = ms; }
 
     // The sheet's extent: rows 0..rows()-1 and columns 0..columns()-1 hold every cell (0 and

@@ -1,13 +1,17 @@
 // The spreadsheet reader: what it gives for each kind of cell, how it tells files that are no
-// .xls workbooks apart, and that a damaged workbook which crashes the library inside the
-// reading process is reported instead of taking the program down.
+// .xls workbooks apart, that a damaged workbook which crashes the library inside the reading
+// process is reported instead of taking the program down, and that a streamed reading hands
+// over every row in order and stops at once when cancelled.
 #include "platform/xlsreader.h"
 #include "platform/xlswriter.h"
 
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 using namespace plat;
 
@@ -27,6 +31,58 @@ protected:
 
     QString dir_;
 };
+
+// Keeps what a streamed reading hands over, as texts, and can stop or cancel it at a row.
+class RecordingSink : public XlsReader::RowSink {
+public:
+    void parsing(qint64 done, qint64 total) override {
+        parsingSeen = true;
+        parsingInBounds = parsingInBounds && done >= 0 && done <= total && !begun;
+        lastTotal = total;
+    }
+    bool begin(uint32_t r, uint16_t c) override {
+        ++begins;
+        begun = true;
+        rows = r;
+        columns = c;
+        return true;
+    }
+    bool row(uint32_t r, const XlsReader::CellView* cells, uint16_t count) override {
+        if (!begun || count != columns) wellFormed = false;
+        order.push_back(r);
+        QStringList texts;
+        for (uint16_t c = 0; c < count; ++c) {
+            const XlsReader::Cell cell = cells[c].toCell();
+            texts << (cell.type == XlsReader::Cell::Empty
+                          ? QString()
+                          : QString::number(cell.type) + ":" +
+                                (cell.text.isEmpty() ? QString::number(cell.number) : cell.text));
+        }
+        cellTexts.push_back(texts);
+        if (int(r) == cancelAt) cancel.store(true);
+        return int(r) != refuseAt;
+    }
+
+    int begins = 0;
+    bool begun = false;
+    bool wellFormed = true;
+    bool parsingSeen = false;
+    bool parsingInBounds = true;
+    qint64 lastTotal = 0;
+    uint32_t rows = 0;
+    uint16_t columns = 0;
+    std::vector<uint32_t> order;
+    std::vector<QStringList> cellTexts;
+    int cancelAt = -1;
+    int refuseAt = -1;
+    std::atomic<bool> cancel{false};
+};
+
+// No reading process is left behind, neither running nor as a zombie.
+bool noChildLeft() {
+    int status = 0;
+    return ::waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
+}
 
 TEST_F(XlsReaderTest, CellsComeBackWithTheirKinds) {
     XlsWriter w;
@@ -143,6 +199,92 @@ TEST_F(XlsReaderTest, DamagedWorkbooksAreReportedNotFatal) {
     // And the reader works afterwards.
     EXPECT_EQ(r.open(write("good.xls", good)), XlsReader::Status::Ok);
     EXPECT_EQ(r.cell(599, 599 % 14).text, "row 599");
+    // A streamed reading of the crashing file hands over nothing that counts.
+    RecordingSink sink;
+    EXPECT_EQ(XlsReader().read(dir_ + "/crash.xls", sink), XlsReader::Status::Damaged);
+    EXPECT_TRUE(noChildLeft());
+}
+
+TEST_F(XlsReaderTest, StreamedRowsComeInSheetOrderWithEveryCell) {
+    XlsWriter w;
+    for (int r = 0; r < 3000; ++r) {
+        if (r % 97 == 5) continue; // rows without cells come too
+        w.setTyped(r, 0, QString("%1").arg(r, 4, 10, QLatin1Char('0')));
+        w.setTyped(r, 1, "2024/03/05");
+        w.setTyped(r, 2, "12:34:56");
+        w.setTyped(r, 4,
+                   r % 2 ? "OFF"
+                         : QString::fromUtf8("\xC2\xB0"
+                                             "C"));
+    }
+    const QString path = dir_ + "/stream.xls";
+    ASSERT_TRUE(w.save(path));
+
+    RecordingSink sink;
+    ASSERT_EQ(XlsReader().read(path, sink), XlsReader::Status::Ok);
+    EXPECT_EQ(sink.begins, 1);
+    EXPECT_TRUE(sink.wellFormed);
+    ASSERT_EQ(sink.rows, 3000u);
+    ASSERT_EQ(sink.columns, 5u);
+    ASSERT_EQ(sink.order.size(), 3000u);
+    for (uint32_t r = 0; r < 3000; ++r)
+        ASSERT_EQ(sink.order[r], r);
+    if (sink.parsingSeen) {
+        EXPECT_TRUE(sink.parsingInBounds);
+        EXPECT_EQ(sink.lastTotal, QFileInfo(path).size());
+    }
+    // The same cells as the whole-sheet reading gives.
+    XlsReader whole;
+    ASSERT_EQ(whole.open(path), XlsReader::Status::Ok);
+    for (uint32_t r = 0; r < 3000; r += 7) {
+        for (uint16_t c = 0; c < 5; ++c) {
+            const XlsReader::Cell cell = whole.cell(r, c);
+            const QString want =
+                cell.type == XlsReader::Cell::Empty
+                    ? QString()
+                    : QString::number(cell.type) + ":" +
+                          (cell.text.isEmpty() ? QString::number(cell.number) : cell.text);
+            ASSERT_EQ(sink.cellTexts[r][c], want) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(sink.cellTexts[5], QStringList(5, QString())) << "an empty row";
+    EXPECT_EQ(sink.cellTexts[6][4], QString::fromUtf8("3:\xC2\xB0"
+                                                      "C"));
+    EXPECT_EQ(sink.cellTexts[7][4], "3:OFF");
+    EXPECT_TRUE(noChildLeft());
+}
+
+TEST_F(XlsReaderTest, AStreamedReadingStopsAtTheRowThatCancels) {
+    XlsWriter w;
+    for (int r = 0; r < 5000; ++r)
+        for (int c = 0; c < 4; ++c)
+            w.setNumber(r, c, r * 10 + c);
+    const QString path = dir_ + "/long.xls";
+    ASSERT_TRUE(w.save(path));
+
+    struct Case {
+        const char* how;
+        int cancelAt;
+        int refuseAt;
+    };
+    for (const Case& c : {Case{"cancel flag", 100, -1}, Case{"sink says no", -1, 2500}}) {
+        RecordingSink sink;
+        sink.cancelAt = c.cancelAt;
+        sink.refuseAt = c.refuseAt;
+        EXPECT_EQ(XlsReader().read(path, sink, &sink.cancel), XlsReader::Status::Cancelled)
+            << c.how;
+        const int last = std::max(c.cancelAt, c.refuseAt);
+        ASSERT_FALSE(sink.order.empty()) << c.how;
+        EXPECT_EQ(sink.order.back(), uint32_t(last)) << c.how << ": no row after it";
+        EXPECT_EQ(sink.order.size(), size_t(last) + 1) << c.how;
+        EXPECT_TRUE(noChildLeft()) << c.how;
+    }
+    // Cancelled before it starts: no row at all.
+    RecordingSink early;
+    early.cancel.store(true);
+    EXPECT_EQ(XlsReader().read(path, early, &early.cancel), XlsReader::Status::Cancelled);
+    EXPECT_TRUE(early.order.empty());
+    EXPECT_TRUE(noChildLeft());
 }
 
 TEST_F(XlsReaderTest, CellDatesAndTimesParseTheLibrarysTexts) {

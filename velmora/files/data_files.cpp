@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace velmora::files {
 
@@ -253,6 +255,10 @@ QString xls_number_text(const plat::XlsReader::Cell& c, const QString& pattern) 
     switch (c.type) {
     case Cell::Int:
     case Cell::Double:
+        // Record numbers, one per row of a sheet: a whole number needs only its digits.
+        if (c.number >= 0 && c.number < 1e9 && c.number == std::floor(c.number) &&
+            pattern == QLatin1String("0000"))
+            return QStringLiteral("%1").arg(qint64(c.number), 4, 10, QLatin1Char('0'));
         return vb::FormatDouble(c.number, pattern);
     case Cell::Text:
         return vb::FormatText(c.text, pattern);
@@ -306,10 +312,148 @@ QString xls_time_text(const plat::XlsReader::Cell& c) {
     return {};
 }
 
-ReadResult read_xls_file(const QString& path, const ReadProgress& progress) {
+namespace {
+
+// Cells of a data file's sheet into grid texts, each distinct value converted once: a set
+// repeats its readings, letters, unit and date on row after row, and the rows then share the
+// texts instead of holding copies.
+class SheetRowConverter {
+public:
+    // The fourteen cells of one sheet row into the grid cells of `row` and the type letters.
+    void convert(const plat::XlsReader::CellView* cells, uint16_t count, GridRow& row,
+                 std::array<QString, 4>& letters) {
+        auto cell = [&](int c) { return c < count ? cells[c] : plat::XlsReader::CellView{}; };
+        // Record numbers differ from row to row: nothing to share.
+        row[0] = cell(0).type == Cell::Empty
+                     ? QString()
+                     : xls_number_text(cell(0).toCell(), QStringLiteral("0000"));
+        for (int f = 1; f < kTxtFields; ++f) {
+            const Kind kind = f == 1 ? Plain : f == 2 ? TimeOfDay : kFieldKind[size_t(f)];
+            const int source = kFieldSource[size_t(f)];
+            QString& target = source >= 0 ? row[size_t(source)] : letters[size_t(-1 - source)];
+            target = text(cell(f), kind);
+        }
+    }
+
+private:
+    using Cell = plat::XlsReader::Cell;
+    enum Kind : char { Plain, TimeOfDay, Reading };
+    // How each of the fourteen columns is turned into text (NO, Date and Time aside).
+    static constexpr std::array<Kind, kTxtFields> kFieldKind = {
+        Plain,   Plain, Plain,   Reading, Plain,   Reading, Plain,
+        Reading, Plain, Reading, Plain,   Reading, Reading, Plain};
+    // A sheet of nothing but different texts would only fill the memory.
+    static constexpr size_t kMaxCached = 200000;
+
+    QString text(const plat::XlsReader::CellView& c, Kind kind) {
+        if (c.type == Cell::Empty) return {};
+        m_key.clear();
+        m_key.push_back(char(kind));
+        m_key.push_back(char(c.type));
+        if (c.type == Cell::Int || c.type == Cell::Double)
+            m_key.append(reinterpret_cast<const char*>(&c.number), sizeof c.number);
+        else
+            m_key.append(c.text);
+        const auto it = m_cache.find(m_key);
+        if (it != m_cache.end()) return it->second;
+        const Cell full = c.toCell();
+        QString s = kind == Reading     ? xls_number_text(full, QStringLiteral("####0.0"))
+                    : kind == TimeOfDay ? xls_time_text(full)
+                                        : xls_plain_text(full);
+        if (m_cache.size() >= kMaxCached) m_cache.clear();
+        m_cache.emplace(m_key, s);
+        return s;
+    }
+
+    std::string m_key;
+    std::unordered_map<std::string, QString> m_cache;
+};
+
+// The sheet as it streams in: the heads checked, the data rows converted and handed over in
+// batches, the progress told in steps.
+class SheetSink : public plat::XlsReader::RowSink {
+public:
+    explicit SheetSink(const RowStream& stream)
+        : m_stream(stream) {}
+
+    void parsing(qint64 done, qint64 total) override {
+        if (total > 0) step(kSheetParseSteps * done / total);
+    }
+    bool begin(uint32_t rows, uint16_t columns) override {
+        Q_UNUSED(columns);
+        m_dataRows = rows > kXlsHeadRows ? rows - kXlsHeadRows : 0;
+        step(kSheetParseSteps);
+        return true;
+    }
+    bool row(uint32_t r, const plat::XlsReader::CellView* cells, uint16_t count) override {
+        if (r + 1 < uint32_t(kXlsHeadRows)) return true;
+        if (r + 1 == uint32_t(kXlsHeadRows)) {
+            // The heads of row 4 tell a data file from any other workbook.
+            for (int c = 0; c < kTxtFields; ++c) {
+                const QString head =
+                    c < count ? vb::Trim(xls_plain_text(cells[c].toCell())) : QString();
+                if (head != kXlsHeads[size_t(c)]) {
+                    m_foreign = true;
+                    return false;
+                }
+            }
+            m_heads = true;
+            return true;
+        }
+        GridRow row;
+        result.letters = {};
+        m_converter.convert(cells, count, row, result.letters);
+        m_batch.push_back(std::move(row));
+        ++m_done;
+        if (!m_stream.batch || int(m_batch.size()) >= m_stream.batchRows) handOver();
+        return true;
+    }
+
+    // After the last row.
+    void finish() {
+        handOver();
+        step(kSheetProgressSteps);
+    }
+
+    bool foreign() const { return m_foreign || !m_heads; }
+    ReadResult result;
+
+private:
+    void handOver() {
+        if (m_stream.batch) {
+            if (!m_batch.empty()) m_stream.batch(std::move(m_batch));
+            m_batch = {};
+        } else {
+            for (GridRow& row : m_batch)
+                result.rows.push_back(std::move(row));
+            m_batch.clear();
+        }
+        if (m_dataRows > 0)
+            step(kSheetParseSteps +
+                 (kSheetProgressSteps - kSheetParseSteps) * qint64(m_done) / qint64(m_dataRows));
+    }
+    void step(qint64 s) {
+        if (s <= m_step || !m_stream.progress) return;
+        m_step = std::min(s, kSheetProgressSteps);
+        m_stream.progress(m_step, kSheetProgressSteps);
+    }
+
+    const RowStream& m_stream;
+    SheetRowConverter m_converter;
+    std::vector<GridRow> m_batch;
+    uint32_t m_dataRows = 0;
+    uint32_t m_done = 0;
+    qint64 m_step = -1;
+    bool m_heads = false;
+    bool m_foreign = false;
+};
+
+} // namespace
+
+ReadResult read_xls_file(const QString& path, const RowStream& stream) {
     using Status = plat::XlsReader::Status;
-    plat::XlsReader reader;
-    const Status s = reader.open(path);
+    SheetSink sink(stream);
+    const Status s = plat::XlsReader().read(path, sink, stream.cancel);
     switch (s) {
     case Status::Ok:
         break;
@@ -328,34 +472,24 @@ ReadResult read_xls_file(const QString& path, const ReadProgress& progress) {
         return failure(ReadStatus::Damaged, plat::XlsReader::describe(s));
     case Status::Failed:
         return failure(ReadStatus::Failed, plat::XlsReader::describe(s));
+    case Status::Cancelled:
+        // The sink stops a workbook without the heads; anything else stopped it from outside.
+        if (!sink.foreign() || (stream.cancel && stream.cancel->load()))
+            return failure(ReadStatus::Cancelled, plat::XlsReader::describe(s));
+        break;
     }
-    // The heads of row 4 tell a data file from any other workbook.
-    bool heads = reader.rows() >= 4;
-    for (int c = 0; heads && c < kTxtFields; ++c)
-        heads = vb::Trim(xls_plain_text(reader.cell(3, uint16_t(c)))) == kXlsHeads[size_t(c)];
-    if (!heads)
+    if (sink.foreign())
         return failure(ReadStatus::Foreign,
                        QStringLiteral("The workbook is not a data file saved by this program: "
                                       "its fourth row does not hold the column heads."));
-    ReadResult out;
-    const qint64 total = qint64(reader.rows()) - 4;
-    for (uint32_t r = 4; r < reader.rows(); ++r) {
-        auto cell = [&](int c) { return reader.cell(r, uint16_t(c)); };
-        QStringList fields;
-        fields << xls_number_text(cell(0), QStringLiteral("0000")) << xls_plain_text(cell(1))
-               << xls_time_text(cell(2));
-        for (int c = 3; c < kTxtFields; ++c) {
-            const bool letterOrUnit = c == 4 || c == 6 || c == 8 || c == 10 || c == 13;
-            fields << (letterOrUnit ? xls_plain_text(cell(c))
-                                    : xls_number_text(cell(c), QStringLiteral("####0.0")));
-        }
-        GridRow row;
-        out.letters = {};
-        storeRecord(fields, row, out.letters);
-        out.rows.push_back(row);
-        if (progress) progress(qint64(r) - 3, total);
-    }
-    return out;
+    sink.finish();
+    return std::move(sink.result);
+}
+
+ReadResult read_xls_file(const QString& path, const ReadProgress& progress) {
+    RowStream stream;
+    stream.progress = progress;
+    return read_xls_file(path, stream);
 }
 
 // ---- names ----

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -41,7 +42,8 @@ struct DataTable {
 
 // Called after data row `row` (1-based) was written.
 using RowProgress = std::function<void(int row)>;
-// Called while a file is read: `done` of `total` (bytes of a text file, rows of a sheet).
+// Called while a file is read: `done` of `total` (bytes of a text file; for a spreadsheet
+// kSheetProgressSteps steps, most of them the library's pass over the file, the rest the rows).
 using ReadProgress = std::function<void(qint64 done, qint64 total)>;
 
 // ---- text data file ----
@@ -102,6 +104,7 @@ enum class ReadStatus {
     Damaged,    // a data file whose inside is broken
     Xlsx,       // a workbook of the later format
     Failed,     // the reader could not run
+    Cancelled,  // the reading was stopped before its end
 };
 
 struct ReadResult {
@@ -127,6 +130,27 @@ ReadResult read_txt_file(const QString& path, const ReadProgress& progress = {})
 // Reads a spreadsheet data file: sheet rows 5 to the last one become the rows. The sheet must
 // carry the heads in row 4.
 ReadResult read_xls_file(const QString& path, const ReadProgress& progress = {});
+
+// The steps of a spreadsheet's progress: the first kSheetParseSteps while the library goes
+// through the file (nearly all of the time when the sheet holds dates), the rest for the rows.
+constexpr qint64 kSheetProgressSteps = 1000;
+constexpr qint64 kSheetParseSteps = 900;
+
+// Where the spreadsheet reader hands its rows while it reads, on the thread that reads.
+struct RowStream {
+    // Takes the next rows, in file order, `batchRows` at a time (the last batch may be
+    // shorter); the result then holds no rows. Unset: the rows are kept in the result.
+    std::function<void(std::vector<GridRow>&& rows)> batch;
+    int batchRows = 1024;
+    // Called only when the step changes.
+    ReadProgress progress;
+    // Set from any thread to stop the reading (status Cancelled).
+    const std::atomic<bool>* cancel = nullptr;
+};
+// As above, the rows going to `stream`. Rows handed over count only when the status is Ok:
+// a workbook found damaged after some of its rows, or a cancelled reading, gives a failure
+// after batches were handed over.
+ReadResult read_xls_file(const QString& path, const RowStream& stream);
 
 // How the spreadsheet reader turns cell values into grid texts: "0000" (NO), "hh:nn:ss"
 // (Time), "####0.0" (readings and differences) and "as text" (Date, letters, Unit). A text

@@ -3,9 +3,15 @@
 // page and appended to mode2.log.
 //
 // The file is read completely before anything recorded changes: a file that cannot be taken
-// (missing, empty, foreign, incomplete, damaged) is reported and leaves the set list, the
-// table and mode2.log as they were.
+// (missing, empty, foreign, incomplete, damaged) is reported, and a reading that is cancelled
+// ends quietly; both leave the set list, the table and mode2.log as they were.
+//
+// A spreadsheet is read on a worker thread (the library takes seconds over a large sheet):
+// the window goes on, the progress bar follows the reading and its Cancel stops it, and so do
+// Close and Exit. The rows come over in batches, in file order, and fill the table at the end.
 
+#include "platform/background.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/vbfile.h"
 #include "platform/vbfmt.h"
@@ -22,6 +28,10 @@
 #include "velmora/table/fmgrid_sets.h"
 
 #include <QDir>
+#include <QPointer>
+#include <future>
+#include <memory>
+#include <system_error>
 
 namespace velmora {
 
@@ -160,8 +170,31 @@ void fillTable(FmGrid& grid, frmgraph2& graph, const files::ReadResult& r) {
     if (rowHeight > 0 && g.Height() / rowHeight + 1 < g.Rows()) g.setTopRow(g.Rows() - 6);
 }
 
-// Channels, ranges, limits, extremes, scale and page of the filled table, and its log records.
-void finishSet(MainFm& main, FmGrid& grid, frmgraph2& graph) {
+// The set's records for mode2.log, the lines that FmGrid.rec_DataLog makes of the table,
+// made from the rows on a thread of their own while the window fills the table and computes
+// its extremes. No future when that thread cannot start: the table's own routine runs then.
+std::future<QString> logTextOf(const files::ReadResult& r, const QString& setName) {
+    try {
+        return std::async(std::launch::async, [&rows = r.rows, letters = r.letters, setName] {
+            sets::LogRecord record;
+            record.set_name = setName;
+            record.letters = letters;
+            QString text;
+            for (const files::GridRow& row : rows) {
+                record.cells = row;
+                if (!text.isEmpty()) text += QStringLiteral("\r\n");
+                text += sets::log_record_line(record);
+            }
+            return text;
+        });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+// Channels, ranges, limits, extremes, scale and page of the filled table, and its log records
+// (`logText` from logTextOf over the table's rows).
+void finishSet(MainFm& main, FmGrid& grid, frmgraph2& graph, std::future<QString> logText) {
     Module1State& m = Module1;
     const plat::VbFlexGrid& g = *grid.MSFlexGrid1;
     graph.sett();
@@ -197,7 +230,15 @@ void finishSet(MainFm& main, FmGrid& grid, frmgraph2& graph) {
     }
     // The set is shown and its file is untouched, but a click on it later reads the log, which
     // holds the set only once it has reached the disk.
-    bool logged = grid.rec_DataLog();
+    bool logged = false;
+    if (logText.valid()) {
+        // One write, so that a set is in the log whole or not at all.
+        grid.log_error = {};
+        const QString text = logText.get();
+        logged = text.isEmpty() || plat::PrintLine(m.log_file_no, text, &grid.log_error);
+    } else {
+        logged = grid.rec_DataLog();
+    }
     plat::WriteError closeError;
     if (!plat::FileClose(m.log_file_no, &closeError) && logged) {
         grid.log_error = closeError;
@@ -208,6 +249,47 @@ void finishSet(MainFm& main, FmGrid& grid, frmgraph2& graph) {
             files::log_failure_text(files::kOpenNotLoggedId, grid.log_error, grid.log_path);
         plat::MsgBox(m.msg_text, plat::vbOKOnly | plat::vbExclamation, kAppTitle);
     }
+}
+
+// The spreadsheet at `path`, read in the background while the window goes on; see the top of
+// the file. Cancelled when the user cancels, or when Close or Exit ends the mode meanwhile.
+files::ReadResult readSheet(const QString& path) {
+    files::LoadingDialog loading(QStringLiteral("Open file"), QStringLiteral("Open file....."));
+    loading.setMax(double(files::kSheetProgressSteps));
+    // The batches as they came; joined once at the end, so that no row moves twice.
+    std::vector<std::vector<files::GridRow>> batches;
+    files::ReadResult result;
+    plat::BackgroundTask task([&](plat::BackgroundTask::Context& context) {
+        files::RowStream stream;
+        stream.cancel = context.cancelFlag();
+        stream.progress = [&context, &loading](qint64 done, qint64 total) {
+            context.post([&loading, done, total] {
+                loading.setMax(double(total));
+                loading.setValue(double(done));
+            });
+        };
+        stream.batch = [&context, &batches](std::vector<files::GridRow>&& batch) {
+            auto piece = std::make_shared<std::vector<files::GridRow>>(std::move(batch));
+            context.post([&batches, piece] { batches.push_back(std::move(*piece)); });
+        };
+        result = files::read_xls_file(path, stream);
+    });
+    loading.setCancel([&task] { task.cancel(); });
+    const auto outcome = task.run(
+        [] { return Module1.work_mode != kModeFile || !plat::FileIsOpen(Module1.log_file_no); });
+    if (outcome == plat::BackgroundTask::Result::Cancelled) {
+        files::ReadResult cancelled;
+        cancelled.status = files::ReadStatus::Cancelled;
+        return cancelled;
+    }
+    size_t total = 0;
+    for (const auto& batch : batches)
+        total += batch.size();
+    result.rows.reserve(total);
+    for (auto& batch : batches)
+        result.rows.insert(result.rows.end(), std::make_move_iterator(batch.begin()),
+                           std::make_move_iterator(batch.end()));
+    return result;
 }
 
 } // namespace
@@ -268,14 +350,27 @@ void MainFm::mnOpen_Click() {
         return;
     }
     files::ReadResult read;
-    {
+    if (type == kTextType) {
         files::LoadingDialog loading(QStringLiteral("Open file"), QStringLiteral("Open file....."));
         const files::ReadProgress progress = [&loading](qint64 done, qint64 total) {
             loading.setMax(double(total));
             loading.setValue(double(done));
         };
-        read = type == kTextType ? files::read_txt_file(path, progress)
-                                 : files::read_xls_file(path, progress);
+        read = files::read_txt_file(path, progress);
+    } else {
+        const QPointer<MainFm> self(this);
+        const QPointer<FmGrid> table(&grid);
+        read = readSheet(path);
+        // Exit ran while the file was read: the windows are going away.
+        if (!self || !table || plat::terminationRequested()) {
+            m.file_opening = kFalse;
+            return;
+        }
+    }
+    // Cancelled by the user, or by a Close that ended the mode meanwhile (and tidied up).
+    if (read.status == files::ReadStatus::Cancelled) {
+        unlockAfterReading(*this, grid);
+        return;
     }
     if (read.status != files::ReadStatus::Ok) {
         m.msg_text = failureText(path, read);
@@ -286,8 +381,10 @@ void MainFm::mnOpen_Click() {
 
     m.set_name = files::set_name_of_path(path);
     listSet(grid, m.set_name);
+    // The rows stay untouched until the log text is made: the table takes copies.
+    std::future<QString> logText = logTextOf(read, m.set_name);
     fillTable(grid, graph, read);
-    finishSet(*this, grid, graph);
+    finishSet(*this, grid, graph, std::move(logText));
     unlockAfterReading(*this, grid);
 }
 

@@ -3,6 +3,7 @@
 #include "velmora/files/data_files.h"
 
 #include "platform/vbfile.h"
+#include "platform/vbfmt.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -378,6 +379,13 @@ TEST_F(DataFiles, SpreadsheetCellsTurnIntoTableTexts) {
         EXPECT_EQ(xls_number_text(c.cell, "####0.0"), QString::fromUtf8(c.reading)) << what;
         EXPECT_EQ(xls_time_text(c.cell), QString::fromUtf8(c.time)) << what;
         EXPECT_EQ(xls_plain_text(c.cell), QString::fromUtf8(c.plain)) << what;
+    }
+    // Record numbers of every size read as the runtime's "0000" format writes them.
+    for (const double no : {0.0, 1.0, 999.0, 9999.0, 10000.0, 65531.0, 999999999.0, 1e9, 1e12, -3.0,
+                            2.5, 1e9 - 0.5}) {
+        EXPECT_EQ(xls_number_text({Cell::Double, no, {}}, "0000"), vb::FormatDouble(no, "0000"))
+            << no;
+        EXPECT_EQ(xls_number_text({Cell::Int, no, {}}, "0000"), vb::FormatDouble(no, "0000")) << no;
     }
 }
 

@@ -3,14 +3,32 @@
 // reported and change nothing that was recorded.
 #include "files_fixture.h"
 
+#include "platform/background.h"
 #include "platform/vbfmt.h"
+#include "platform/xlswriter.h"
 #include "velmora/link/frames.h"
 #include "velmora/shell/fmloading.h"
 #include "velmora/shell/form1.h"
 
+#include <QPushButton>
+#include <QTest>
+
 using namespace velmora;
 
 namespace {
+
+// A workbook whose string table makes libfreexl 1.0.6 read a length out of the characters and
+// crash: one flag claims an extension block that is not there.
+QByteArray crashingWorkbook() {
+    plat::XlsWriter w;
+    for (int i = 0; i < 2000; ++i)
+        w.setText(i, 0, QString("s%1").arg(i, 4, 10, QLatin1Char('0')));
+    QByteArray b = w.toBytes();
+    const qsizetype at = b.indexOf(QByteArray("\x05\x00\x00s0464", 8));
+    EXPECT_GT(at, 0);
+    b[at + 2] = '\x04';
+    return b;
+}
 
 class OpenData : public FilesTest {
 protected:
@@ -30,6 +48,19 @@ protected:
     }
     static QList<files::GridRow> rowsOf(const files::DataTable& t) {
         return QList<files::GridRow>(t.rows.begin(), t.rows.end());
+    }
+
+    void TearDown() override {
+        plat::BackgroundTask::setPieceObserver(nullptr);
+        FilesTest::TearDown();
+    }
+    // Runs `look` each time a piece of a background reading has reached the window.
+    static void duringReading(std::function<void()> look) {
+        plat::BackgroundTask::setPieceObserver([look](plat::BackgroundTask&) { look(); });
+    }
+    static QPushButton* cancelButton() {
+        FmLoading* loading = forms::FmLoading.peek();
+        return loading ? loading->findChild<QPushButton*>("cmdCancel") : nullptr;
     }
 
     // What the lock of the reading leaves behind once the file is in.
@@ -134,6 +165,106 @@ TEST_F(OpenData, SpreadsheetComesBackWithTheTablesTexts) {
     expectUnlocked();
 }
 
+// The progress window and the table as each piece of a background reading leaves them.
+struct Glimpse {
+    double value;
+    double max;
+    bool cancelShown;
+    int tableRows;
+};
+
+TEST_F(OpenData, ASpreadsheetIsReadInTheBackgroundWhileTheBarMoves) {
+    const files::DataTable t = twoChannelSet(3000);
+    const QString path = saveXls("large.xls", t);
+    const int rowsBefore = g->Rows();
+    std::vector<Glimpse> seen;
+    duringReading([&] {
+        FmLoading* loading = forms::FmLoading.peek();
+        ASSERT_NE(loading, nullptr);
+        const QPushButton* cancel = cancelButton();
+        seen.push_back({loading->ProgressBar1->Value(), loading->ProgressBar1->Max(),
+                        cancel && !cancel->isHidden(), g->Rows()});
+    });
+    open(path, 2);
+
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(listed(), QStringList({"large"}));
+    EXPECT_EQ(tableRows(), rowsOf(t)) << "every row, in file order";
+    EXPECT_EQ(logLines(kModeFile).size(), 3000);
+    ASSERT_FALSE(seen.empty());
+    bool midway = false;
+    double last = 0;
+    for (const Glimpse& s : seen) {
+        EXPECT_GE(s.value, last) << "the bar never goes back";
+        last = s.value;
+        EXPECT_TRUE(s.cancelShown);
+        EXPECT_EQ(s.tableRows, rowsBefore) << "the table changes once the whole file is in";
+        // Above its start and below its end: rows were still to come.
+        midway = midway || (s.value > 0 && s.value < s.max);
+    }
+    EXPECT_TRUE(midway) << "the bar moved before the last row arrived";
+    EXPECT_EQ(seen.back().value, seen.back().max) << "full once the last row is in";
+    expectUnlocked();
+}
+
+TEST_F(OpenData, CancelDuringASpreadsheetKeepsWhatWasRecorded) {
+    const files::DataTable t = twoChannelSet(3);
+    open(saveTxt("good.txt", t), 1);
+    const QStringList logBefore = logLines(kModeFile);
+    const QString maxBefore = grid->Label20[0]->Caption();
+    const QString pageBefore = review->Text1[0]->Text();
+    const QString big = saveXls("large.xls", twoChannelSet(3000));
+
+    int pieces = 0;
+    duringReading([&] {
+        if (++pieces > 1) return;
+        QPushButton* cancel = cancelButton();
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    open(big, 2);
+    EXPECT_EQ(pieces, 1) << "nothing of the reading reached the window after the Cancel";
+    EXPECT_TRUE(messages().isEmpty()) << "a cancel is no failure";
+    EXPECT_EQ(listed(), QStringList({"good"}));
+    EXPECT_EQ(grid->List1->ListIndex(), 0);
+    EXPECT_EQ(tableRows(), rowsOf(t));
+    EXPECT_EQ(Module1.set_name, "good");
+    EXPECT_EQ(grid->Label20[0]->Caption(), maxBefore);
+    EXPECT_EQ(review->Text1[0]->Text(), pageBefore);
+    EXPECT_EQ(logLines(kModeFile), logBefore);
+    EXPECT_EQ(Module1.work_mode, kModeFile);
+    expectUnlocked();
+
+    // The same file opens in full afterwards.
+    plat::BackgroundTask::setPieceObserver(nullptr);
+    open(big, 2);
+    EXPECT_EQ(listed(), QStringList({"good", "large"}));
+    EXPECT_EQ(g->Rows(), 3002);
+    EXPECT_EQ(logLines(kModeFile).size(), 3003);
+}
+
+TEST_F(OpenData, CloseDuringASpreadsheetEndsTheReading) {
+    open(saveTxt("good.txt", twoChannelSet(3)), 1);
+    const QStringList logBefore = logLines(kModeFile);
+    const QString big = saveXls("large.xls", twoChannelSet(3000));
+    int pieces = 0;
+    duringReading([&] {
+        if (++pieces == 1) main->mnclose_Click();
+    });
+    open(big, 2);
+    // Close's own short waits may let a further piece in before the reading learns of it.
+    EXPECT_GE(pieces, 1);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(Module1.work_mode, kModeIdle);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_TRUE(tableRows().isEmpty());
+    EXPECT_EQ(logLines(kModeFile), logBefore) << "nothing of the file was logged";
+    EXPECT_EQ(Module1.file_opening, kFalse);
+    EXPECT_FALSE(forms::FmLoading.isLoaded());
+    EXPECT_TRUE(main->menu("mnopen")->Enabled());
+    EXPECT_TRUE(grid->List1->Enabled());
+}
+
 TEST_F(OpenData, EachOpenAddsASetAndTheListScrollsToTheNewest) {
     const QString path = saveTxt(QString(30, 'a') + ".data.txt", twoChannelSet(2));
     for (int i = 0; i < 4; ++i)
@@ -186,6 +317,7 @@ TEST_F(OpenData, FilesThatCannotBeTakenAreReportedAndChangeNothing) {
     writeFile(cwd + "/later.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(300, '\0'));
     const QByteArray sheet = readBytes(saveXls("sheet.xls", t));
     writeFile(cwd + "/broken.xls", sheet.left(sheet.size() - 1024));
+    writeFile(cwd + "/crash.xls", crashingWorkbook());
     struct Case {
         const char* name;
         int type;
@@ -199,6 +331,7 @@ TEST_F(OpenData, FilesThatCannotBeTakenAreReportedAndChangeNothing) {
         {"cut.txt", 1, "incomplete"},
         {"later.xlsx", 2, "2007"},
         {"broken.xls", 2, "damaged"},
+        {"crash.xls", 2, "damaged"},
         {"sheet.xls", 1, "not a data file"},
         {"good.txt", 2, "not an Excel"},
     };
