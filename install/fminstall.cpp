@@ -104,7 +104,7 @@ void FmInstall::Command1_Click(int16_t index) {
         plat::MsgBox(setupMessage(languageDestination()), plat::vbInformation, kCaption);
         break;
     case kDriver:
-        plat::MsgBox(driverMessage(), plat::vbInformation, kCaption);
+        plat::MsgBox(driverMessage(dialoutState()), plat::vbInformation, kCaption);
         break;
     case kHelp:
         m_helpFile = install::helpFile(m_medium);

@@ -9,7 +9,11 @@
 #include <QTemporaryFile>
 #include <cstdio>
 #include <filesystem>
+#include <grp.h>
+#include <pwd.h>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace install {
 
@@ -190,9 +194,62 @@ CopyReport copyLanguageFiles(const QString& sourceFolder, const QString& destina
     return report;
 }
 
+Dialout dialoutOf(long dialoutGid, const QList<long>& processGroups,
+                  const QList<long>& accountGroups) {
+    if (dialoutGid < 0) return Dialout::NotMember;
+    if (processGroups.contains(dialoutGid)) return Dialout::Member;
+    if (accountGroups.contains(dialoutGid)) return Dialout::NeedsNewLogin;
+    return Dialout::NotMember;
+}
+
+Dialout dialoutState() {
+    const group* g = getgrnam("dialout");
+    const long gid = g ? long(g->gr_gid) : -1;
+
+    QList<long> process{long(getegid())};
+    const int n = getgroups(0, nullptr);
+    if (n > 0) {
+        std::vector<gid_t> ids(std::size_t(n), 0);
+        const int got = getgroups(n, ids.data());
+        for (int i = 0; i < got; ++i)
+            process << long(ids[std::size_t(i)]);
+    }
+
+    // The group database tells what the next login will hold.
+    QList<long> account;
+    if (const passwd* pw = getpwuid(getuid())) {
+        const QByteArray name(pw->pw_name);
+        const gid_t primary = pw->pw_gid;
+        int count = 64;
+        std::vector<gid_t> ids(std::size_t(count), 0);
+        if (getgrouplist(name.constData(), primary, ids.data(), &count) < 0 && count > 0) {
+            ids.assign(std::size_t(count), 0);
+            if (getgrouplist(name.constData(), primary, ids.data(), &count) < 0) count = 0;
+        }
+        for (int i = 0; i < count; ++i)
+            account << long(ids[std::size_t(i)]);
+    }
+    return dialoutOf(gid, process, account);
+}
+
+QString packageName() {
+    return QStringLiteral(VELMORA_PACKAGE_NAME);
+}
+
+QString packageFile() {
+    return QStringLiteral(VELMORA_PACKAGE_FILE);
+}
+
 QString setupMessage(const QString& destination) {
-    QString text = QStringLiteral(
-        "The setup programs on this medium are Windows programs and cannot run on Linux.");
+    QString text =
+        QStringLiteral(
+            "The setup programs on this medium are Windows programs and cannot run on Linux.\n\n"
+            "On Linux, Velmora, Kavex and this launcher come in the Debian package \"%1\". "
+            "Install its file with\n"
+            "    sudo apt-get install ./%2\n"
+            "The section \"Install\" of the README tells how to build the package and where it "
+            "puts the programs.")
+            .arg(packageName(), packageFile());
     if (destination.isEmpty())
         text += QStringLiteral("\n\nVelmora's data folder is unknown (there is no home folder), "
                                "so the language files on this medium cannot be copied.");
@@ -203,14 +260,29 @@ QString setupMessage(const QString& destination) {
     return text;
 }
 
-QString driverMessage() {
-    return QStringLiteral(
+QString driverMessage(Dialout state) {
+    QString text = QStringLiteral(
         "Linux needs no driver for the meter's USB cable: the system brings it along.\n\n"
         "When the meter is plugged in, it appears as the serial port /dev/ttyUSB0 "
-        "(or /dev/ttyACM0).\n\n"
-        "To use that port, your user must be a member of the group \"dialout\":\n"
-        "    sudo usermod -aG dialout $USER\n"
-        "Then log out and log in again.");
+        "(or /dev/ttyACM0).\n\n");
+    switch (state) {
+    case Dialout::Member:
+        text += QStringLiteral("Your user is a member of the group \"dialout\" and can use that "
+                               "port.");
+        break;
+    case Dialout::NeedsNewLogin:
+        text += QStringLiteral("Your user is a member of the group \"dialout\", but this session "
+                               "started before it was added.\n"
+                               "Log out and log in again to use that port.");
+        break;
+    case Dialout::NotMember:
+        text += QStringLiteral("Your user is not a member of the group \"dialout\", which that "
+                               "port needs. Add it with\n"
+                               "    sudo usermod -aG dialout $USER\n"
+                               "Then log out and log in again.");
+        break;
+    }
+    return text;
 }
 
 QString replaceQuestion(const QString& name, const QString& destination) {

@@ -3,6 +3,7 @@
 // What the launcher does apart from its window: where the medium is, where its files lie, the
 // copy of Velmora's language files at close, and the texts the launcher shows. No widgets here.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -62,9 +63,27 @@ struct CopyReport {
 CopyReport copyLanguageFiles(const QString& sourceFolder, const QString& destination,
                              const ReplaceQuestion& ask);
 
+// Whether the user may open serial devices, which belong to the group "dialout".
+enum class Dialout {
+    Member,        // this session holds the group
+    NeedsNewLogin, // the account is in the group, this session started before it was added
+    NotMember,
+};
+// From the group ids: the group's own (-1 when there is no such group), those of the running
+// process and those the account has in the group database.
+Dialout dialoutOf(long dialoutGid, const QList<long>& processGroups,
+                  const QList<long>& accountGroups);
+// The running user's state, from the system.
+Dialout dialoutState();
+
+// The Debian package that installs the suite on Linux, and the name of its file as the
+// packaging makes it.
+QString packageName();
+QString packageFile();
+
 // Texts the launcher shows.
 QString setupMessage(const QString& destination);
-QString driverMessage();
+QString driverMessage(Dialout state);
 QString replaceQuestion(const QString& name, const QString& destination);
 QString helpFailedMessage(const QString& path, bool missing);
 QString manualFailedMessage(const QString& path);

@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationName(QStringLiteral("install"));
+    QApplication::setApplicationName(QStringLiteral("velmora-setup"));
     QApplication::setApplicationDisplayName(install::kCaption);
 
     const QString medium = install::resolveMediumFolder(

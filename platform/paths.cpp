@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <mutex>
 
@@ -37,7 +38,15 @@ QString Paths::programDir() {
         std::lock_guard guard(o.lock);
         if (!o.programDir.isEmpty()) return o.programDir;
     }
-    return QCoreApplication::applicationDirPath();
+    return installedProgramDir(QCoreApplication::applicationDirPath());
+}
+
+QString Paths::installedProgramDir(const QString& executableDir) {
+    const QDir exe(executableDir);
+    if (exe.dirName() != QLatin1String("bin")) return executableDir;
+    const QString shared =
+        QDir::cleanPath(exe.absoluteFilePath(QStringLiteral("../share/velmora")));
+    return QFileInfo(shared).isDir() ? shared : executableDir;
 }
 
 QString Paths::dataDir(const QString& app) {

@@ -8,8 +8,13 @@ namespace plat {
 // program can point them at scratch folders without touching their own files.
 class Paths {
 public:
-    // Folder of the running executable (shipped read-only files), unless overridden.
+    // Folder of the shipped read-only files, unless overridden: installedProgramDir() of the
+    // running executable's folder.
     static QString programDir();
+    // For an executable in a "bin" folder that has "../share/velmora" beside it (an installed
+    // program, whatever the prefix), that folder; otherwise executableDir itself (the build
+    // tree, or a program copied into a folder of its own).
+    static QString installedProgramDir(const QString& executableDir);
     // $XDG_DATA_HOME/<app>, default ~/.local/share/<app>. Not created here.
     static QString dataDir(const QString& app = QStringLiteral("velmora"));
     // $XDG_CONFIG_HOME, default ~/.config. Not created here.

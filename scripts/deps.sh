@@ -3,13 +3,14 @@
 set -euo pipefail
 pkgs=(
   cmake ninja-build g++ pkgconf ccache clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   libqcustomplot-dev libfreexl-dev libasound2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-wqy-microhei fonts-urw-base35
   xvfb xauth
   python3-xlrd
   poppler-utils
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${pkgs[@]}"; do

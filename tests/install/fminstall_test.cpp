@@ -112,7 +112,7 @@ TEST_F(Launcher, SetupAndDriverButtonsExplainLinuxInsteadOfStartingWindowsProgra
     ASSERT_EQ(dialogs.shown.size(), 3u);
     EXPECT_EQ(dialogs.shown[0].text, setupMessage(dest));
     EXPECT_TRUE(dialogs.shown[0].text.contains(dest));
-    EXPECT_EQ(dialogs.shown[1].text, driverMessage());
+    EXPECT_EQ(dialogs.shown[1].text, driverMessage(dialoutState()));
     for (const auto& box : dialogs.shown) {
         EXPECT_EQ(box.style, plat::vbInformation);
         EXPECT_EQ(box.title, "Velmora  Install");

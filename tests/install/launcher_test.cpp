@@ -46,21 +46,65 @@ TEST(MediumFolder, CommandLineThenEnvironmentThenProgramFolder) {
     };
     const QString program = "/opt/medium";
     const Case cases[] = {
-        {{"install"}, "", "/opt/medium"},
-        {{"install"}, "/media/cd", "/media/cd"},
-        {{"install", "--medium", "/mnt/usb/"}, "/media/cd", "/mnt/usb"},
-        {{"install", "--medium=/mnt/usb"}, "/media/cd", "/mnt/usb"},
-        {{"install", "--medium=rel/dir"}, "", "/home/u/rel/dir"},
-        {{"install"}, "cd/../disc", "/home/u/disc"},
-        {{"install", "--medium=/"}, "", "/"},
+        {{"velmora-setup"}, "", "/opt/medium"},
+        {{"velmora-setup"}, "/media/cd", "/media/cd"},
+        {{"velmora-setup", "--medium", "/mnt/usb/"}, "/media/cd", "/mnt/usb"},
+        {{"velmora-setup", "--medium=/mnt/usb"}, "/media/cd", "/mnt/usb"},
+        {{"velmora-setup", "--medium=rel/dir"}, "", "/home/u/rel/dir"},
+        {{"velmora-setup"}, "cd/../disc", "/home/u/disc"},
+        {{"velmora-setup", "--medium=/"}, "", "/"},
         // A dangling option or an empty value names no folder.
-        {{"install", "--medium"}, "/media/cd", "/media/cd"},
-        {{"install", "--medium="}, "", "/opt/medium"},
-        {{"install", "unrelated"}, "", "/opt/medium"},
+        {{"velmora-setup", "--medium"}, "/media/cd", "/media/cd"},
+        {{"velmora-setup", "--medium="}, "", "/opt/medium"},
+        {{"velmora-setup", "unrelated"}, "", "/opt/medium"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(resolveMediumFolder(c.args, c.env, program, "/home/u"), c.expected)
             << c.args.join(' ').toStdString() << " env=" << c.env.toStdString();
+}
+
+TEST(Dialout, TheSessionsGroupsDecideAndTheAccountsTellWhetherALoginIsMissing) {
+    struct Case {
+        long gid;
+        QList<long> process;
+        QList<long> account;
+        Dialout expected;
+    };
+    const Case cases[] = {
+        {20, {1000, 20, 24}, {1000, 20, 24}, Dialout::Member},
+        // Added by usermod after this session started.
+        {20, {1000, 24}, {1000, 20, 24}, Dialout::NeedsNewLogin},
+        {20, {1000, 24}, {1000, 24}, Dialout::NotMember},
+        // Held by the session (newgrp, sg) although the account lost it since.
+        {20, {20}, {}, Dialout::Member},
+        // No such group on this system: nobody is in it.
+        {-1, {1000, 20}, {1000, 20}, Dialout::NotMember},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dialoutOf(c.gid, c.process, c.account), c.expected)
+            << "gid " << c.gid << " process " << c.process.size() << " account "
+            << c.account.size();
+}
+
+TEST(LauncherTexts, InstallNamesThePackageAndTheReadmeAndTheDriverTextTheGroupState) {
+    EXPECT_EQ(packageName(), "velmora");
+    EXPECT_TRUE(packageFile().startsWith("velmora_")) << packageFile().toStdString();
+    EXPECT_TRUE(packageFile().endsWith(".deb")) << packageFile().toStdString();
+    const QString setup = setupMessage("/home/u/.local/share/velmora/Language");
+    EXPECT_TRUE(setup.contains("\"velmora\"")) << setup.toStdString();
+    EXPECT_TRUE(setup.contains("apt-get install ./" + packageFile())) << setup.toStdString();
+    EXPECT_TRUE(setup.contains("section \"Install\" of the README")) << setup.toStdString();
+
+    const QString member = driverMessage(Dialout::Member);
+    const QString relogin = driverMessage(Dialout::NeedsNewLogin);
+    const QString outside = driverMessage(Dialout::NotMember);
+    EXPECT_TRUE(member.contains("is a member of the group \"dialout\" and can use"));
+    EXPECT_TRUE(relogin.contains("Log out and log in again"));
+    EXPECT_TRUE(outside.contains("is not a member of the group \"dialout\""));
+    // Only a user outside the group is told to add it.
+    EXPECT_FALSE(member.contains("usermod"));
+    EXPECT_FALSE(relogin.contains("usermod"));
+    EXPECT_TRUE(outside.contains("sudo usermod -aG dialout $USER"));
 }
 
 TEST_F(InstallTest, MediumLayoutJoinsWithOneSlashAlsoAtTheRoot) {
@@ -298,7 +342,7 @@ TEST(InstallTexts, MessagesSayWhatToDoOnLinux) {
     EXPECT_TRUE(setupMessage("/home/u/.local/share/velmora/Language")
                     .endsWith("\n/home/u/.local/share/velmora/Language"));
     EXPECT_TRUE(setupMessage("").contains("cannot be copied"));
-    const QString driver = driverMessage();
+    const QString driver = driverMessage(Dialout::NotMember);
     for (const char* part :
          {"needs no driver", "/dev/ttyUSB0", "/dev/ttyACM0", "\"dialout\"", "usermod -aG dialout"})
         EXPECT_TRUE(driver.contains(part)) << part;
