@@ -83,4 +83,13 @@ inline kavexsim::LoggerSet countingSet(const QDateTime& start, int interval, int
     return s;
 }
 
+// The start of the first of three sets that the logger memory of several tests holds: 3 records
+// at 330 s, 40 in Fahrenheit two days later, and 7 at 1 s the day after.
+inline const QDateTime kThreeSetsStart(QDate(2025, 3, 9), QTime(14, 5, 7));
+inline std::vector<kavexsim::LoggerSet> threeSets() {
+    const QDateTime& t = kThreeSetsStart;
+    return {countingSet(t, 330, 3, 250), countingSet(t.addDays(2), 2, 40, 100, false),
+            countingSet(t.addDays(3), 1, 7)};
+}
+
 } // namespace logger_testing

@@ -20,12 +20,8 @@ using logger_testing::countingSet;
 
 namespace {
 
-const QDateTime kStart(QDate(2025, 3, 9), QTime(14, 5, 7));
-
-std::vector<kavexsim::LoggerSet> threeSets() {
-    return {countingSet(kStart, 330, 3, 250), countingSet(kStart.addDays(2), 2, 40, 100, false),
-            countingSet(kStart.addDays(3), 1, 7)};
-}
+const QDateTime& kStart = logger_testing::kThreeSetsStart;
+using logger_testing::threeSets;
 
 // The memory as a download keeps it: whole blocks, erased flash after the memory's bytes.
 QByteArray dumped(const QByteArray& memory, int bytes) {

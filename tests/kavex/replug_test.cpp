@@ -14,18 +14,7 @@
 #include <unistd.h>
 
 using namespace kavex;
-using logger_testing::countingSet;
-
-namespace {
-
-const QDateTime kStart(QDate(2025, 3, 9), QTime(14, 5, 7));
-
-std::vector<kavexsim::LoggerSet> threeSets() {
-    return {countingSet(kStart, 330, 3, 250), countingSet(kStart.addDays(2), 2, 40, 100, false),
-            countingSet(kStart.addDays(3), 1, 7)};
-}
-
-} // namespace
+using logger_testing::threeSets;
 
 class ReplugTest : public LoggerTest {
 protected:

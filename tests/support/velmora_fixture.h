@@ -54,6 +54,21 @@ protected:
         f.write(bytes);
     }
 
+    // The program folder as the build ships it: the language files beside the test programs
+    // (the English file and the Language folder) copied into this test's program folder. False
+    // when the build put none there.
+    bool useShippedLanguageFiles() {
+        const QString shipped = QCoreApplication::applicationDirPath();
+        for (const char* f : {"/1033.txt", "/Language/1028.txt", "/Language/2052.txt"})
+            if (!QFileInfo::exists(shipped + f)) return false;
+        QFile::remove(root + "/program/1033.txt");
+        QFile::copy(shipped + "/1033.txt", root + "/program/1033.txt");
+        QDir().mkpath(root + "/program/Language");
+        for (const QString& f : QDir(shipped + "/Language").entryList({"*.txt"}, QDir::Files))
+            QFile::copy(shipped + "/Language/" + f, root + "/program/Language/" + f);
+        return true;
+    }
+
     void TearDown() override {
         velmora::forms::destroyAll();
         QCoreApplication::processEvents();

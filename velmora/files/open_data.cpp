@@ -112,6 +112,7 @@ int reasonId(files::ReadStatus status) {
     case files::ReadStatus::Ok:
     case files::ReadStatus::NotFound:
     case files::ReadStatus::Empty:
+    case files::ReadStatus::Cancelled:
         break;
     }
     return 0;

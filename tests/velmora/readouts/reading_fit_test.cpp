@@ -23,13 +23,7 @@ class ReadingFit : public VelmoraTest, public ::testing::WithParamInterface<cons
 protected:
     void SetUp() override {
         VelmoraTest::SetUp();
-        const QString shipped = QCoreApplication::applicationDirPath();
-        if (!QFileInfo::exists(shipped + "/Language/1028.txt")) GTEST_SKIP() << "no shipped files";
-        QFile::remove(root + "/program/1033.txt");
-        QFile::copy(shipped + "/1033.txt", root + "/program/1033.txt");
-        QDir().mkpath(root + "/program/Language");
-        for (const QString& f : QDir(shipped + "/Language").entryList({"*.txt"}, QDir::Files))
-            QFile::copy(shipped + "/Language/" + f, root + "/program/Language/" + f);
+        if (!useShippedLanguageFiles()) GTEST_SKIP() << "no shipped files";
         plat::SaveSetting("regtest", "Velmora", "Lang_English", GetParam());
         main_proc();
         forms::MainFm->mnVieAll_Click();

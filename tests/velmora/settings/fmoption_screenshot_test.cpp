@@ -34,13 +34,7 @@ std::vector<Shown> captionsOf(QWidget* page) {
 }
 
 TEST_P(OptionsScreenshot, EveryTabShowsItsCaptionsWhole) {
-    const QString shipped = QCoreApplication::applicationDirPath();
-    if (!QFileInfo::exists(shipped + "/Language/2052.txt")) GTEST_SKIP() << "no shipped files";
-    QFile::remove(root + "/program/1033.txt");
-    QFile::copy(shipped + "/1033.txt", root + "/program/1033.txt");
-    QDir().mkpath(root + "/program/Language");
-    for (const QString& f : QDir(shipped + "/Language").entryList({"*.txt"}, QDir::Files))
-        QFile::copy(shipped + "/Language/" + f, root + "/program/Language/" + f);
+    if (!useShippedLanguageFiles()) GTEST_SKIP() << "no shipped files";
     store("Lang_English", GetParam());
     start();
     options->Show();

@@ -80,14 +80,7 @@ protected:
 
 TEST_P(LanguageFallback, ShippedFilesServeWhenTheUserFolderCannotBeMade) {
     const FallbackCase& c = GetParam();
-    const QString shipped = shippedDir();
-    if (!QFileInfo::exists(shipped + "/Language/1028.txt")) GTEST_SKIP() << "not shipped";
-    // The program folder as installed: the English file beside it and the Language folder.
-    QFile::remove(root + "/program/1033.txt");
-    QFile::copy(shipped + "/1033.txt", root + "/program/1033.txt");
-    QDir().mkpath(root + "/program/Language");
-    for (const QString& f : QDir(shipped + "/Language").entryList({"*.txt"}, QDir::Files))
-        QFile::copy(shipped + "/Language/" + f, root + "/program/Language/" + f);
+    if (!useShippedLanguageFiles()) GTEST_SKIP() << "not shipped";
     writeFile(root + "/blocker", "not a folder");
     if (c.xdgIsAFile) {
         plat::Paths::setDataDir("velmora", QString());

@@ -18,14 +18,7 @@ namespace {
 class Screenshot : public VelmoraTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(Screenshot, MainWindowShowsEveryCaption) {
-    // The shipped files, as the build puts them beside the test programs.
-    const QString shipped = QCoreApplication::applicationDirPath();
-    if (!QFileInfo::exists(shipped + "/Language/1028.txt")) GTEST_SKIP() << "no shipped files";
-    QFile::remove(root + "/program/1033.txt");
-    QFile::copy(shipped + "/1033.txt", root + "/program/1033.txt");
-    QDir().mkpath(root + "/program/Language");
-    for (const QString& f : QDir(shipped + "/Language").entryList({"*.txt"}, QDir::Files))
-        QFile::copy(shipped + "/Language/" + f, root + "/program/Language/" + f);
+    if (!useShippedLanguageFiles()) GTEST_SKIP() << "no shipped files";
     plat::SaveSetting("regtest", "Velmora", "Lang_English", GetParam());
     main_proc();
     MainFm& main = *forms::MainFm;

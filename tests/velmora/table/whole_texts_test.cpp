@@ -14,14 +14,7 @@ class WholeTexts : public DataSetsTest, public ::testing::WithParamInterface<con
 protected:
     void SetUp() override {
         VelmoraTest::SetUp();
-        // The shipped language files, as the build puts them beside the test programs.
-        const QString shipped = QCoreApplication::applicationDirPath();
-        if (!QFileInfo::exists(shipped + "/Language/2052.txt")) GTEST_SKIP() << "no shipped files";
-        QFile::remove(root + "/program/1033.txt");
-        QFile::copy(shipped + "/1033.txt", root + "/program/1033.txt");
-        QDir().mkpath(root + "/program/Language");
-        for (const QString& f : QDir(shipped + "/Language").entryList({"*.txt"}, QDir::Files))
-            QFile::copy(shipped + "/Language/" + f, root + "/program/Language/" + f);
+        if (!useShippedLanguageFiles()) GTEST_SKIP() << "no shipped files";
         plat::SaveSetting("regtest", "Velmora", "Lang_English", GetParam());
         main_proc();
         main = &*forms::MainFm;
