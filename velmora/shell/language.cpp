@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -172,16 +174,18 @@ QString languageFolder() {
     return candidates[0];
 }
 
-bool load_language(const QString& folder, const QString& name, const QString& extension) {
-    QFile f(plat::Paths::join(plat::Paths::fromWindows(folder), name + extension));
+namespace {
+
+// The entries of one language file into `table` (index id - kFirstTextId); `present` marks the
+// ids the file has, also those it gives an empty text.
+bool readLanguageFile(const QString& path, const QString& name,
+                      decltype(Module1State::lang_table)& table, std::vector<bool>& present) {
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.readAll();
     bool numeric = false;
     int32_t lcid = name.toInt(&numeric);
     const QString text = plat::decodeText(bytes, legacyCodecOf(numeric ? lcid : 1033));
-
-    for (QString& t : Module1.lang_table)
-        t.clear();
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     for (const QString& line : lines) {
         int first = line.indexOf(QLatin1Char(';'));
@@ -191,8 +195,40 @@ bool load_language(const QString& folder, const QString& name, const QString& ex
         bool ok = false;
         int id = line.left(first).trimmed().toInt(&ok);
         if (!ok || !validId(id)) continue;
-        Module1.lang_entry(id) = line.mid(first + 1, second - first - 1);
+        table[size_t(id - kFirstTextId)] = line.mid(first + 1, second - first - 1);
+        present[size_t(id - kFirstTextId)] = true;
     }
+    return true;
+}
+
+} // namespace
+
+bool load_language(const QString& folder, const QString& name, const QString& extension) {
+    using Table = decltype(Module1State::lang_table);
+    const QString path = plat::Paths::join(plat::Paths::fromWindows(folder), name + extension);
+    // Filled apart: a file that cannot be read leaves the texts in use as they are.
+    auto table = std::make_unique<Table>();
+    std::vector<bool> present(table->size(), false);
+    if (!readLanguageFile(path, name, *table, present)) return false;
+
+    // A user's copy seeded by an older version lacks the texts added since: those come from the
+    // file shipped with this version, so that no caption is left empty.
+    const QString program = plat::Paths::programDir();
+    const QString shipped =
+        name == QStringLiteral("1033") && extension == QStringLiteral(".txt")
+            ? plat::Paths::join(program, QStringLiteral("1033.txt"))
+            : plat::Paths::join(plat::Paths::join(program, QStringLiteral("Language")),
+                                name + extension);
+    const bool complete = std::find(present.begin(), present.end(), false) == present.end();
+    if (!complete &&
+        QFileInfo(shipped).canonicalFilePath() != QFileInfo(path).canonicalFilePath()) {
+        auto fresh = std::make_unique<Table>();
+        std::vector<bool> freshPresent(fresh->size(), false);
+        if (readLanguageFile(shipped, name, *fresh, freshPresent))
+            for (size_t i = 0; i < table->size(); ++i)
+                if (!present[i] && freshPresent[i]) (*table)[i] = std::move((*fresh)[i]);
+    }
+    Module1.lang_table = std::move(*table);
     return true;
 }
 

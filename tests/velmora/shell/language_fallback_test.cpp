@@ -120,3 +120,33 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageFallback,
                                            FallbackCase{"2052", false, "分", "秒"}));
 
 } // namespace
+
+namespace {
+
+// A user's Language folder seeded by an older version lacks the texts added since: they come
+// from the file shipped with this version, while the user's own texts stay.
+class OlderUserFile : public VelmoraTest {};
+
+TEST_F(OlderUserFile, TextsMissingFromItComeFromTheShippedOne) {
+    if (!useShippedLanguageFiles()) GTEST_SKIP() << "not shipped";
+    const QString user = root + "/data/Language";
+    writeFile(user + "/1033.txt", "1001;&File;\r\n");
+    writeFile(user + "/2052.txt", QByteArray("1001;") + "文件(&W)" + ";\r\n1052;;\r\n");
+    for (const char* lang : {"1033", "2052"}) {
+        SCOPED_TRACE(lang);
+        plat::SaveSetting("regtest", "Velmora", "Lang_English", lang);
+        main_proc();
+        MainFm& main = *forms::MainFm;
+        const bool chinese = QString(lang) == "2052";
+        EXPECT_EQ(main.menu("mnfile")->Caption(), chinese ? "文件(&W)" : "&File");
+        EXPECT_EQ(main.findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+                  chinese ? "分" : "min");
+        EXPECT_EQ(Module1.lang_text(1445).isEmpty(), false);
+        if (chinese) {
+            EXPECT_EQ(Module1.lang_text(1052), ""); // the user's own empty text stays
+        }
+        forms::destroyAll();
+    }
+}
+
+} // namespace
