@@ -11,9 +11,17 @@
 namespace kavex {
 
 QString workingCopyFolder(const QString& documentsFolder) {
-    if (documentsFolder.isEmpty())
-        return plat::Paths::join(plat::Paths::programDir(), QStringLiteral("temp"));
-    return plat::Paths::join(documentsFolder, QStringLiteral("temp"));
+    if (!documentsFolder.isEmpty())
+        return plat::Paths::join(documentsFolder, QStringLiteral("temp"));
+    // An installed program's folder belongs to the system and takes no files: the user's data
+    // folder then keeps the working copy.
+    const QString program = plat::Paths::programDir();
+    const QFileInfo folder(program);
+    if (!folder.exists() || folder.isWritable())
+        return plat::Paths::join(program, QStringLiteral("temp"));
+    const QString data = plat::Paths::dataDir(QStringLiteral("kavex"));
+    QDir().mkpath(data);
+    return plat::Paths::join(data, QStringLiteral("temp"));
 }
 
 QString workingCopyPath(const QString& documentsFolder) {

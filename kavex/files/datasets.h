@@ -18,7 +18,8 @@ inline constexpr qint64 kCollectionMinBytes = 256;
 inline constexpr qint64 kCollectionMaxBytes = 16 * 1024 * 1024;
 
 // The working copy's folder: documentsFolder + "temp" (documentsFolder ends with "/"), or
-// "temp" in the program's folder when documentsFolder is empty.
+// "temp" in the program's folder when documentsFolder is empty (in the user's data folder when
+// the program's folder cannot be written, as once installed).
 QString workingCopyFolder(const QString& documentsFolder);
 // <folder>/DataSetsTemp.tmp
 QString workingCopyPath(const QString& documentsFolder);

@@ -24,6 +24,18 @@ QByteArray threeSets() {
 
 } // namespace
 
+// An installed program's folder takes no files: the user's data folder takes the working copy.
+TEST(LoggerFiles, WorkingCopyOfAnInstalledProgramGoesToTheDataFolder) {
+    const QString root = testing_support::freshDir("logger-files-installed");
+    testing_support::SmallDisk installed("installed");
+    if (!installed.makeReadOnly()) GTEST_SKIP() << "no folder that is read-only for this user";
+    plat::Paths::setProgramDir(installed.path());
+    plat::Paths::setDataDir("kavex", root + "/data");
+    EXPECT_EQ(workingCopyFolder(QString()), root + "/data/temp");
+    EXPECT_TRUE(QFileInfo(root + "/data").isDir());
+    plat::Paths::resetOverrides();
+}
+
 TEST(LoggerFiles, WorkingCopyPlaceAndContent) {
     const QString root = testing_support::freshDir("logger-files");
     plat::Paths::setProgramDir(root + "/program");

@@ -36,6 +36,17 @@ public:
     QString path() const { return m_path; }
     QString file(const QString& name) const { return m_path + QLatin1Char('/') + name; }
 
+    // Nobody may write there any more, root included when the disk is mounted (as a system
+    // folder of an installed program); elsewhere the folder's permissions say so.
+    bool makeReadOnly() const {
+        if (m_mounted)
+            return QProcess::execute(
+                       QStringLiteral("mount"),
+                       {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_path}) == 0;
+        return QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner) &&
+               ::geteuid() != 0;
+    }
+
     // Fills what is left with one file, so that the next write meets ENOSPC.
     void fill() const {
         QFile f(file(QStringLiteral(".filler")));
