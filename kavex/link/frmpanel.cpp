@@ -17,6 +17,8 @@ constexpr int kRxWaitMs = 3000;
 constexpr int kPollYieldMs = 100;
 constexpr int kLongPressTicks = 2; // the key send goes out when the count passes this
 constexpr int kReadingPixels = 13;
+// Rows at the top of the meter picture that lie above the client area.
+constexpr int kFaceHidden = 2;
 
 QFont fontOf(const char* family, int pixels, bool bold = false) {
     QFont f(QString::fromLatin1(family));
@@ -158,8 +160,11 @@ TfrmPanel::TfrmPanel(TfrmMain* owner)
     client->setGeometry(1, 1, kClientWidth, kClientHeight);
 
     imgPanel = new PanelPicture(client);
-    imgPanel->setPixmap(panelFace());
-    imgPanel->setGeometry(0, -2, 150, 436);
+    // The face is drawn two pixels above the client area, so its top two rows were never seen;
+    // the picture starts below them and stays inside the window.
+    const QPixmap face = panelFace();
+    imgPanel->setPixmap(face.copy(0, kFaceHidden, face.width(), face.height() - kFaceHidden));
+    imgPanel->setGeometry(0, 0, face.width(), face.height() - kFaceHidden);
     imgPanel->window = [this]() -> QWidget* {
         if (m_main)
             if (QMdiSubWindow* sub = m_main->childFrameOf(this)) return sub;

@@ -249,6 +249,7 @@ void GraphWindow::placeControls(bool review) {
                                     kSpinButtonHeight);
         Frame1[size_t(frame)]->raise();
     }
+    fitAutoBoxes();
 }
 
 frmGraph::frmGraph(QMdiArea* area)

@@ -123,6 +123,9 @@ public:
     double boxValue(int index) const;
     // The picture's user scale for the present factors plot_sx and plot_sy.
     void applyPictureScale();
+    // Each Auto box wide enough for its whole caption within its group, or in a smaller font
+    // where the group is too narrow; after every layout pass and caption change.
+    void fitAutoBoxes();
 
 protected:
     GraphWindow(const QString& name, QMdiArea* area, float plotWidth);

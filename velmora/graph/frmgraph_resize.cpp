@@ -7,6 +7,8 @@
 #include "velmora/shared/forms.h"
 #include "velmora/shell/mainfm.h"
 
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 
 namespace velmora {
@@ -37,7 +39,40 @@ double autoFontSize(double outerHeight) {
     return 12;
 }
 
+// The width an Auto box needs for its mark and its whole caption in `font`.
+double autoBoxWidthPx(const QCheckBox& box, const QFont& font) {
+    QStyleOptionButton opt;
+    opt.initFrom(&box);
+    opt.text = box.text();
+    opt.fontMetrics = QFontMetrics(font);
+    const QSize text =
+        box.style()
+            ->itemTextRect(opt.fontMetrics, QRect(), Qt::TextShowMnemonic, false, box.text())
+            .size();
+    return box.style()->sizeFromContents(QStyle::CT_CheckBox, &opt, text, &box).width();
+}
+
+// An Auto box grows to show its whole caption as far as its group allows; where the group is
+// too narrow for it, its font shrinks instead.
+void fitAutoBox(const plat::LayoutUnits& units, plat::VbCheckBox* box) {
+    const double unitsPerPx = plat::pxToTwips(1) / units.scaleOf(box).x;
+    const double room = units.ScaleWidth(box->parentWidget()) - units.Left(box);
+    const double needed = autoBoxWidthPx(*box, box->font()) * unitsPerPx;
+    if (units.Width(box) < needed) units.setWidth(box, std::max(0.0, std::min(needed, room)));
+    constexpr double kSmallest = 1;
+    QFont f = box->font();
+    while (f.pointSizeF() > kSmallest && autoBoxWidthPx(*box, f) > box->width())
+        f.setPointSizeF(std::max(kSmallest, f.pointSizeF() - 0.25));
+    if (box->font() != f) box->setFont(f);
+}
+
 } // namespace
+
+void GraphWindow::fitAutoBoxes() {
+    const plat::LayoutUnits units(*this, isRealTime() ? kRealTimeScale : kReviewScale);
+    for (plat::VbCheckBox* box : Check3)
+        fitAutoBox(units, box);
+}
 
 void GraphWindow::Form_Resize() {
     if (WindowState() == plat::vbMinimized) return;
@@ -106,8 +141,10 @@ void GraphWindow::ResizeAll() {
                 if (!rt) units.setWidth(Check3[1], 750.0 * plot_sy);
                 units.setHeight(Check3[size_t(i)], 315);
                 plat::setFontSizeOf(Check3[size_t(i)], autoFontSize(Height()));
-                plat::setFontSizeOf(Label1[size_t(i)], plat::fontSizeOf(Check3[size_t(i)]));
             }
+            fitAutoBoxes();
+            for (size_t i = 0; i < 2; ++i)
+                plat::setFontSizeOf(Label1[i], plat::fontSizeOf(Check3[i]));
 
             applyPictureScale();
             RE_display();

@@ -165,6 +165,8 @@ void form1::set_Language() {
     apply_language(&*forms::FmGrid);
     apply_language(&*forms::frmGraph);
     apply_language(&*forms::frmgraph2);
+    forms::frmGraph->fitAutoBoxes();
+    forms::frmgraph2->fitAutoBoxes();
     apply_language(&*forms::FmMo);
     for (int n = 0; n < 4; ++n)
         apply_language(&*forms::FrmD_n(n));

@@ -32,6 +32,15 @@ constexpr double kRowHeight = 285;
 constexpr double kSearchRowHeight = 255;
 constexpr double kRowsHeight = 1425;
 constexpr double kPanelFontSize = 8;
+// The search box inside its row.
+constexpr double kSearchBoxLeft = 680;
+constexpr double kSearchBoxTop = 20;
+
+// The list's title is drawn 2150 twips wide at the design size, wider than the panel that
+// holds it; it keeps to the panel.
+double titleWidth(double panelWidth, double ratio) {
+    return std::min(2150 * ratio, panelWidth);
+}
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kHighlight = 0x8000000D; // system highlight colour
 constexpr uint32_t kChannelBack = 0xFFFF80;
@@ -67,6 +76,23 @@ void fitLabel(plat::VbLabel& l, double points) {
         f.setPointSizeF(size);
     }
     if (l.font() != f) l.setFont(f);
+}
+
+// The same for a borderless text box and the widest text it takes. The box keeps a margin of
+// its own around the line (one pixel above and below, two beside).
+void fitBox(QLineEdit& box, const QString& widest, double points) {
+    QFont f = box.font();
+    f.setPointSizeF(points);
+    const QRect inner = box.contentsRect().adjusted(2, 1, -2, -1);
+    constexpr double kSmallest = 1;
+    double size = points;
+    while (size > kSmallest) {
+        const QFontMetricsF m(f);
+        if (m.horizontalAdvance(widest) <= inner.width() && m.height() <= inner.height()) break;
+        size = std::max(kSmallest, size - 0.25);
+        f.setPointSizeF(size);
+    }
+    if (box.font() != f) box.setFont(f);
 }
 
 plat::VbLabel* label(QWidget* parent, const QString& name, const QString& caption,
@@ -108,7 +134,7 @@ FmGrid::FmGrid(QMdiArea* area)
     Label6 = label(Picture2, QStringLiteral("Label6"), QStringLiteral("Data File"),
                    QStringLiteral("1130"));
     Label6->setAlignment(Qt::AlignCenter);
-    Label6->Move(0, 0, 2150, 200);
+    Label6->Move(0, 0, titleWidth(plat::widthTwips(Picture2), 1), kTitleHeight);
     List1 = new plat::VbListBox(Picture2);
     List1->setObjectName(QStringLiteral("List1"));
     List1->Move(0, 200, 1980, 760);
@@ -175,7 +201,7 @@ FmGrid::FmGrid(QMdiArea* area)
     Text1->setFrame(false);
     Text1->setAlignment(Qt::AlignCenter);
     Text1->setFont(bold);
-    Text1->Move(680, 20, 800, 285);
+    Text1->Move(kSearchBoxLeft, kSearchBoxTop, 800, kSearchRowHeight - kSearchBoxTop);
     Text1->onKeyPress = [](int& key) { Text1_KeyPress(key); };
     // The empty menu in place of the edit menu, so nothing is pasted past the key filter.
     Text1->onRightClick = [] {
@@ -194,6 +220,8 @@ void FmGrid::fitCaptions() {
     for (const auto* labels : {&Label2, &Label3, &Label20, &Label21})
         for (plat::VbLabel* l : *labels)
             fitLabel(*l, kPanelFontSize);
+    fitLabel(*Label6, kPanelFontSize);
+    fitBox(*Text1, QStringLiteral("9999"), kPanelFontSize);
 }
 
 double FmGrid::modeWidth() const {
@@ -320,7 +348,7 @@ void FmGrid::ResizeAll(FmGrid& form) {
         plat::moveTwips(w, left, top, width, height);
         plat::setFontSizeOf(w, kPanelFontSize);
     };
-    place(form.Label6, 0, 0, 2150 * r, kTitleHeight);
+    place(form.Label6, 0, 0, titleWidth(plat::widthTwips(form.Picture2), r), kTitleHeight);
     // The list takes what the title and the five rows leave. A window too low for the rows
     // gets an empty list rather than a negative height, which would keep the old one.
     const double listHeight =
@@ -344,7 +372,8 @@ void FmGrid::ResizeAll(FmGrid& form) {
     plat::moveTwips(form.Picture1[4], 0, plat::topTwips(form.Picture1[4]), 1980 * r,
                     kSearchRowHeight);
     place(form.Label4, 0, -10, 660 * r, 255);
-    place(form.Text1, 680 * r, 20, 800 * r, 285);
+    // The box ends with its row, so that its lower edge is not cut off.
+    place(form.Text1, kSearchBoxLeft * r, kSearchBoxTop, 800 * r, kSearchRowHeight - kSearchBoxTop);
     form.fitCaptions();
 
     // Out of sight to the right of the client area, whatever its width.

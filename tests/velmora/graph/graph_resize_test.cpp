@@ -92,4 +92,41 @@ TEST_F(GraphResize, TheBottomValueBoxAndItsSpinPairStayInsideTheirGroup) {
     }
 }
 
+TEST_F(GraphResize, TheAutoBoxesShowTheirWholeCaption) {
+    // Both windows as a user drags them and as the main window lays them out, at the design
+    // size and larger: each Auto box is as wide as a fresh box with its caption and font asks,
+    // lies inside its group and keeps at least the font of the smallest window.
+    MainFm& main = *forms::MainFm;
+    auto checkBoxes = [](GraphWindow* w, const std::string& at) {
+        for (plat::VbCheckBox* box : w->Check3) {
+            QCheckBox probe(box->text());
+            probe.setFont(box->font());
+            const std::string where =
+                at + " " + w->objectName().toStdString() + " " + box->objectName().toStdString();
+            EXPECT_LE(probe.sizeHint().width(), box->width()) << where;
+            EXPECT_TRUE(box->parentWidget()->rect().contains(box->geometry())) << where;
+            EXPECT_GE(box->font().pointSizeF(), 8.25) << where;
+        }
+    };
+    for (GraphWindow* w : {static_cast<GraphWindow*>(rt), static_cast<GraphWindow*>(rv)}) {
+        w->Show();
+        w->setWindowState_(plat::vbNormal);
+        const QSize design = w->subWindow()->size();
+        for (double factor : {1.0, 1.5, 2.2}) {
+            w->subWindow()->resize(
+                QSize(int(design.width() * factor), int(design.height() * factor)));
+            QCoreApplication::processEvents();
+            checkBoxes(w, "dragged " + std::to_string(factor));
+        }
+    }
+    for (double factor : {1.0, 1.5, 2.2}) {
+        main.setWindowState_(plat::vbNormal);
+        main.Move(0, 0, 12000 * factor, 8850 * factor);
+        main.mnArr_icons_Click();
+        QCoreApplication::processEvents();
+        for (GraphWindow* w : {static_cast<GraphWindow*>(rt), static_cast<GraphWindow*>(rv)})
+            checkBoxes(w, "main " + std::to_string(factor));
+    }
+}
+
 } // namespace

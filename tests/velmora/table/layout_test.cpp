@@ -56,7 +56,8 @@ TEST_F(TableLayout, DesignNumbersTimesColRatio) {
     const Case cases[] = {
         {grid->Picture2, 0, 0, panel, sh},
         {grid->MSFlexGrid1, panel, 0, grid->ScaleWidth() - panel, sh},
-        {grid->Label6, 0, 0, 2150 * r, 200},
+        // The list's title keeps to the panel, the search box to its row.
+        {grid->Label6, 0, 0, panel, 200},
         {grid->List1, 0, 200, 1980 * r, list},
         {grid->Picture1[0], 0, list + 200, 1980 * r, 285},
         {grid->Picture1[3], 0, list + 200 + 3 * 285, 1980 * r, 285},
@@ -67,7 +68,7 @@ TEST_F(TableLayout, DesignNumbersTimesColRatio) {
         {grid->Label20[2], 630 * r, 10, 460 * r, 240},
         {grid->Label21[2], 1500 * r, 10, 440 * r, 240},
         {grid->Label4, 0, -10, 660 * r, 255},
-        {grid->Text1, 680 * r, 20, 800 * r, 285},
+        {grid->Text1, 680 * r, 20, 800 * r, 235},
     };
     for (const Case& k : cases) {
         const std::string name = k.w->objectName().toStdString();

@@ -1,6 +1,6 @@
-// The table window never shows a cut reading, date or time: the Max/Min values and words and
-// every grid cell fit their boxes in the font really drawn, at the design size and larger, in
-// each shipped language.
+// The table window never shows a cut reading, date or time: the Max/Min values and words, the
+// list's title, the search box and every grid cell fit their boxes in the font really drawn, at
+// the design size and larger, in each shipped language.
 #include "platform/inistore.h"
 #include "sets_fixture.h"
 
@@ -73,6 +73,15 @@ TEST_P(WholeTexts, ReadingsDatesAndTimesAreNeverCut) {
                 EXPECT_TRUE(fits(l))
                     << l->objectName().toStdString() << " " << l->text().toStdString() << " "
                     << l->font().pointSizeF() << " " << l->width();
+        // The list's title, and the search box with the largest row number it takes (a line
+        // edit keeps one pixel above and below its line and two beside it).
+        EXPECT_TRUE(fits(grid->Label6))
+            << grid->Label6->text().toStdString() << " " << grid->Label6->width();
+        const QFontMetricsF search(grid->Text1->font());
+        const QRect line = grid->Text1->contentsRect().adjusted(2, 1, -2, -1);
+        EXPECT_LE(search.horizontalAdvance(QStringLiteral("9999")), line.width());
+        EXPECT_LE(search.height(), line.height());
+        EXPECT_GE(grid->Text1->font().pointSizeF(), 7.0);
         for (int r = 0; r <= g->Rows() - 2; ++r)
             for (int c = 0; c < g->Cols(); ++c) {
                 const QString text = g->TextMatrix(r, c);
