@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("velmora-setup"));
+    // Lets the desktop match the windows with the installed menu entry (Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velmora.VelmoraSetup"));
     QApplication::setApplicationDisplayName(install::kCaption);
 
     const QString medium = install::resolveMediumFolder(

@@ -9,6 +9,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavex"));
+    // Lets the desktop match the windows with the installed menu entry (Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velmora.Kavex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavex"));
     // Numbers are always written and read with "." whatever the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");

@@ -7,6 +7,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
+    // Lets the desktop match the windows with the installed menu entry (Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velmora.Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     // Numbers are always written and read with "." whatever the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");
