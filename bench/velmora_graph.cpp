@@ -75,8 +75,8 @@ public:
     static fmOption& opt() { return *forms::fmOption; }
     static plat::VbFlexGrid& grid() { return *forms::FmGrid->MSFlexGrid1; }
 
-    // Rows 1..n as a loaded set leaves them, the empty row after them, and the extremes.
-    static void fill(int n) {
+    // The channels of the sets below: all four and both differences present.
+    static void channels() {
         Module1State& m = Module1;
         m.ch_on = {kTrue, kTrue, kTrue, kTrue};
         m.diff12_on = kTrue;
@@ -85,31 +85,41 @@ public:
             m.range_hi[c] = 1372.0f;
             m.range_lo[c] = -200.0f;
         }
+    }
+
+    // The cells of row r of four drifting channels.
+    static void writeRow(int r) {
+        auto f = [](double v) { return QString::number(v, 'f', 1); };
+        // The first row reaches far up (T1) and far down (T3-T4), so that the automatic scale
+        // it sets keeps the drifting curves clear of its edges and no later row rescales.
+        const double t1 = r == 1 ? 60 : 22 + 6 * std::sin(r / 90.0);
+        const double t2 = 18 + 4 * std::cos(r / 70.0);
+        const double t3 = 30 + 3 * std::sin(r / 40.0);
+        const double t4 = r == 1 ? 45 : 25 + 3 * std::sin(r / 50.0);
+        const QString cells[10] = {QStringLiteral("%1").arg(r, 4, 10, QLatin1Char('0')),
+                                   QStringLiteral("2026/01/01"),
+                                   timeOf(r),
+                                   f(t1),
+                                   f(t2),
+                                   f(t3),
+                                   f(t4),
+                                   f(t1 - t2),
+                                   f(t3 - t4),
+                                   QString::fromUtf8("\u00B0C")};
+        plat::VbFlexGrid& g = grid();
+        for (int c = 0; c < 10; ++c)
+            g.setTextMatrix(r, c, cells[c]);
+    }
+
+    // Rows 1..n as a loaded set leaves them, the empty row after them, and the extremes.
+    static void fill(int n) {
+        channels();
         plat::VbFlexGrid& g = grid();
         g.setRows(1);
         g.setRows(2);
         g.setRows(n + 2);
-        auto f = [](double v) { return QString::number(v, 'f', 1); };
-        for (int r = 1; r <= n; ++r) {
-            // The first row reaches far up, so that the automatic scale keeps the drifting
-            // curves clear of its edges and no step rescales.
-            const double t1 = r == 1 ? 60 : 22 + 6 * std::sin(r / 90.0);
-            const double t2 = 18 + 4 * std::cos(r / 70.0);
-            const double t3 = 30 + 3 * std::sin(r / 40.0);
-            const double t4 = 25 + 3 * std::sin(r / 50.0);
-            const QString cells[10] = {QStringLiteral("%1").arg(r, 4, 10, QLatin1Char('0')),
-                                       QStringLiteral("2026/01/01"),
-                                       timeOf(r),
-                                       f(t1),
-                                       f(t2),
-                                       f(t3),
-                                       f(t4),
-                                       f(t1 - t2),
-                                       f(t3 - t4),
-                                       QString::fromUtf8("\u00B0C")};
-            for (int c = 0; c < 10; ++c)
-                g.setTextMatrix(r, c, cells[c]);
-        }
+        for (int r = 1; r <= n; ++r)
+            writeRow(r);
         forms::FmGrid->max_min12();
     }
 
@@ -140,41 +150,41 @@ frmgraph2& reviewOnTwoPages() {
     return w;
 }
 
-// The real-time window with records 1..last drawn one by one as a run records them, at 59
-// records a division.
-frmGraph& realTimeUpTo(int last) {
-    program();
-    Module1.work_mode = kModeRealTime;
-    Program::fill(kPageRows);
-    frmGraph& w = *forms::frmGraph;
-    w.Show();
-    plat::VbFlexGrid& g = Program::grid();
-    // A fresh run: the boxes as the run starts them, the picture cleared.
-    g.setRows(2);
-    w.Text1[2]->setText_(QString::number(kTi));
-    w.Text1[0]->setText_(QStringLiteral("1"));
-    // A fixed scale, as the user sets it with the Auto boxes off: no step rescales.
-    w.Check3[0]->setValue(0);
-    w.Check3[1]->setValue(0);
-    w.Text1[3]->setText_(QStringLiteral("-20"));
-    w.Text1[4]->setText_(QStringLiteral("4"));
-    w.RE_display();
-    for (int rec = 1; rec <= last; ++rec) {
-        g.setRows(rec + 1);
-        g.setRow(rec);
-        Module1.rec_no = rec;
-        w.data_all();
-    }
-    return w;
-}
-
-// One step of the real-time graph for record rec, as the recorder makes it.
-void step(frmGraph& w, int rec) {
+// Record rec as the recorder takes it in: its cells in the table's last row, the table's
+// extremes, then the graph's step. Only the graph's step is timed when `state` is given.
+void record(frmGraph& w, int rec, benchmark::State* state = nullptr) {
+    if (state) state->PauseTiming();
     plat::VbFlexGrid& g = Program::grid();
     g.setRows(rec + 1);
     g.setRow(rec);
     Module1.rec_no = rec;
+    Program::writeRow(rec);
+    forms::FmGrid->max_min();
+    if (state) state->ResumeTiming();
     w.data_all();
+}
+
+// The real-time window of a fresh run at 59 records a division, with records 1..last recorded
+// one by one. Both Auto boxes are ticked, as they are for a run: the scale follows the table's
+// extremes.
+frmGraph& realTimeUpTo(int last) {
+    program();
+    Module1.work_mode = kModeRealTime;
+    Program::channels();
+    frmGraph& w = *forms::frmGraph;
+    w.Show();
+    plat::VbFlexGrid& g = Program::grid();
+    // A fresh run: only the header and the empty first row, the boxes as the run starts them.
+    g.setRows(1);
+    g.setRows(2);
+    w.Check3[0]->setValue(1);
+    w.Check3[1]->setValue(1);
+    w.Text1[2]->setText_(QString::number(kTi));
+    w.Text1[0]->setText_(QStringLiteral("1"));
+    w.RE_display();
+    for (int rec = 1; rec <= last; ++rec)
+        record(w, rec);
+    return w;
 }
 
 // ---- 1. page redraw ----
@@ -224,9 +234,12 @@ constexpr int kEarlyFirst = 11;  // records 11 .. 85
 
 void RealTimeStep(benchmark::State& state, int first) {
     frmGraph& w = realTimeUpTo(first - 1);
+    const int32_t top = Module1.y_top, bottom = Module1.y_bottom;
     int rec = first;
     for (auto _ : state)
-        step(w, rec++);
+        record(w, rec++, &state);
+    // The steps measured must be plain ones: a rescale would redraw the page.
+    if (Module1.y_top != top || Module1.y_bottom != bottom) state.SkipWithError("rescaled");
     state.counters["statements"] = w.Picture1->drawnCount();
 }
 

@@ -398,12 +398,12 @@ QRectF VbCanvas::reachOf(const Op& op) const {
         // The ink about the anchor, with room for the small differences of the glyphs at
         // another size. Ink that stays right of and below the anchor starts on the anchor's
         // device pixel (see execute), so it needs no room there.
-        const QFontMetricsF fm(op.font, &m_image);
-        const QRectF ink = fm.tightBoundingRect(op.text).translated(0, op.ascent);
+        const TextMeasure& m = measure(op.font, op.text);
+        const QRectF ink = m.ink.translated(0, op.ascent);
         constexpr double grow = 1.02, room = 1.1;
         const double left = ink.left() >= 0 ? 0 : ink.left() * grow - room;
         const double top = ink.top() >= 0 ? 0 : ink.top() * grow - room;
-        const double right = std::max(ink.right(), fm.horizontalAdvance(op.text)) * grow + room;
+        const double right = std::max(ink.right(), m.advance) * grow + room;
         const double bottom = std::max(0.0, ink.bottom()) * grow + room;
         const QPointF a = rounded(op.a);
         return QRectF(QPointF(a.x() + left, a.y() + top), QPointF(a.x() + right, a.y() + bottom));
@@ -420,6 +420,27 @@ QRectF VbCanvas::reachOf(const Op& op) const {
         return QRectF(op.a, op.b).normalized().translated(0.5, 0.5).adjusted(-pad, -pad, pad, pad);
     }
     }
+}
+
+const VbCanvas::TextMeasure& VbCanvas::measure(const QFont& font, const QString& text) const {
+    fontAscent(font);
+    auto it = m_measures.constFind(text);
+    if (it != m_measures.constEnd()) return *it;
+    // Texts that change at every statement (values, times) would grow it without end.
+    constexpr qsizetype kMaxMeasures = 256;
+    if (m_measures.size() >= kMaxMeasures) m_measures.clear();
+    const QFontMetricsF fm(font, &sized());
+    return *m_measures.insert(text, {fm.tightBoundingRect(text), fm.horizontalAdvance(text)});
+}
+
+double VbCanvas::fontAscent(const QFont& font) const {
+    if (!m_fontMeasured || !(font == m_measuredFont)) {
+        m_measures.clear();
+        m_fontMeasured = true;
+        m_measuredFont = font;
+        m_measuredAscent = QFontMetricsF(font, &sized()).ascent();
+    }
+    return m_measuredAscent;
 }
 
 void VbCanvas::index(uint32_t at) const {
@@ -543,7 +564,7 @@ void VbCanvas::Print(const QString& text, bool newLine) {
     op.colour = resolve(-1);
     op.text = text;
     op.font = m_font;
-    op.ascent = QFontMetricsF(m_font, &sized()).ascent();
+    op.ascent = fontAscent(m_font);
     draw(std::move(op));
     if (newLine) {
         m_curX = ScaleLeft();

@@ -23,6 +23,7 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QPointF>
@@ -199,6 +200,13 @@ private:
     // Marks the statements wholly under the filled box `cover` (image pixels) as covered.
     void prune(const QRectF& cover);
     QRectF reachOf(const Op& op) const;
+    // What the statements need to know of a text in a font, measured on the image.
+    struct TextMeasure {
+        QRectF ink;
+        double advance = 0;
+    };
+    const TextMeasure& measure(const QFont& font, const QString& text) const;
+    double fontAscent(const QFont& font) const;
     uint32_t resolve(int64_t colour) const;
     void draw(Op op);
     // A line or a box between two points in the user scale, in the current pen.
@@ -217,6 +225,12 @@ private:
     // Positions in m_ops by the image row band (kRowBand rows) where their reach begins, so
     // that a filled box looks only at the statements that can lie under it.
     mutable std::vector<std::vector<uint32_t>> m_rowBands;
+    // Measures of the texts printed in the latest font: a real-time graph prints the same
+    // labels at every step, and measuring a text costs more than drawing it.
+    mutable bool m_fontMeasured = false;
+    mutable QFont m_measuredFont;
+    mutable double m_measuredAscent = 0;
+    mutable QHash<QString, TextMeasure> m_measures;
     bool m_reference = false;
     std::vector<QLineF> m_overlay;
     uint32_t m_overlayColour = 0;

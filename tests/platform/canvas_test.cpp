@@ -287,4 +287,31 @@ TEST_F(Canvas, AFilledBoxForgetsWhatItCoversWhollyAndTheRenderStaysTheSame) {
     EXPECT_EQ(fromQColor(QColor(c.renderImage(c.image().size()).pixel(100, 40))), kBlue);
 }
 
+TEST_F(Canvas, ATextIsMeasuredInTheFontItWasPrintedIn) {
+    // The same text in a small and a large font, then small again: a box over the small one
+    // forgets only the small ones, whatever was measured for the text before.
+    const QString text = QStringLiteral("Wide 88:88");
+    c.setForeColor(0);
+    c.setFontSize(8);
+    const double w = c.TextWidth(text), h = c.TextHeight(text);
+    auto printAtCorner = [&] {
+        c.setCurrentX(-90);
+        c.setCurrentY(140);
+        c.Print(text);
+    };
+    auto cover = [&] { c.LineBoxFilled(-94, 146, -90 + w + 6, 140 + h - 8, kBlue); };
+    printAtCorner();
+    c.setFontSize(30);
+    printAtCorner();
+    c.setFontSize(8);
+    printAtCorner();
+    cover();
+    EXPECT_EQ(c.drawnCount(), 2); // the large text and the box
+    c.setFontSize(30);
+    printAtCorner();
+    c.setFontSize(8);
+    cover();
+    EXPECT_EQ(c.drawnCount(), 3); // both large texts and the latest box
+}
+
 } // namespace
