@@ -20,7 +20,9 @@ import json, os, re, sys
 out, targets_file = sys.argv[1], sys.argv[2]
 medians, counters = {}, {}
 for f in sorted(os.listdir(out)):
-    for b in json.load(open(os.path.join(out, f)))["benchmarks"]:
+    text = open(os.path.join(out, f)).read()
+    # A program whose benchmarks the filter leaves out writes nothing.
+    for b in (json.loads(text)["benchmarks"] if text.strip() else []):
         if b.get("aggregate_name") != "median":
             continue
         # Google Benchmark appends the run's options to the name (/iterations:N, /real_time).
