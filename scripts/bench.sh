@@ -15,9 +15,9 @@ for b in "$build"/bin/bench_*; do
       --benchmark_report_aggregates_only=true --benchmark_format=json \
       >"$out/$(basename "$b").json"
 done
-python3 - "$out" bench/targets.txt <<'PY'
+python3 - "$out" bench/targets.txt "${1:-}" <<'PY'
 import json, os, re, sys
-out, targets_file = sys.argv[1], sys.argv[2]
+out, targets_file, filtered = sys.argv[1], sys.argv[2], sys.argv[3] != ""
 medians, counters = {}, {}
 for f in sorted(os.listdir(out)):
     text = open(os.path.join(out, f)).read()
@@ -43,6 +43,8 @@ for case, base, limit in checks:
     ours = medians.get(case + "/ours")
     limit = float(limit)
     if ours is None:
+        if filtered:
+            continue  # left out by the filter
         print(f"{case:<44} {base:<22} {'missing':>10}")
         failed += 1
         continue
