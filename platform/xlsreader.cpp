@@ -1,5 +1,9 @@
 #include "platform/xlsreader.h"
 
+#include "platform/xlsstream.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
@@ -7,12 +11,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <freexl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,190 +29,31 @@ const QByteArray kCompoundMagic = QByteArray::fromHex("D0CF11E0A1B11AE1");
 // A zip archive, which an .xlsx is.
 const QByteArray kZipMagic = QByteArray("PK\x03\x04", 4);
 
-// ---- what the reading process sends back ----
-// Messages, each a tag byte and its fields (native byte order):
-//   'F' status (int32): the library refused the file; nothing follows.
-//   'D' rows (uint32), columns (uint16): the sheet's extent; the rows follow.
-//   'R' row (uint32), then one cell per column: its type (uint8, 0 empty .. 6), for a number a
-//       double, for a text, date or time the byte count (uint32) and the UTF-8 bytes.
-//   'E' every row was sent.
-// One pass over the sheet, no per-cell framing beyond the type: the cells are read once, in
-// the order they arrive.
-constexpr char kFailed = 'F';
-constexpr char kExtent = 'D';
-constexpr char kRow = 'R';
-constexpr char kEnd = 'E';
+// What the reading program sends back: see xlsstream.h.
+using xlsstream::kEnd;
+using xlsstream::kExtent;
+using xlsstream::kFailed;
+using xlsstream::kRow;
+static_assert(int(xlsstream::Empty) == XlsReader::Cell::Empty &&
+              int(xlsstream::Int) == XlsReader::Cell::Int &&
+              int(xlsstream::Double) == XlsReader::Cell::Double &&
+              int(xlsstream::Text) == XlsReader::Cell::Text &&
+              int(xlsstream::Date) == XlsReader::Cell::Date &&
+              int(xlsstream::DateTime) == XlsReader::Cell::DateTime &&
+              int(xlsstream::Time) == XlsReader::Cell::Time);
+static_assert(xlsstream::Unreadable == int32_t(XlsReader::Status::Unreadable) &&
+              xlsstream::Damaged == int32_t(XlsReader::Status::Damaged) &&
+              xlsstream::Protected == int32_t(XlsReader::Status::Protected));
 
 // A text longer than any a cell can hold (32767 characters of up to 3 bytes) means the stream
 // is not what the reading process wrote.
 constexpr uint32_t kMaxTextBytes = 32767 * 3;
-
-// The reading process hands over what it has once this much has come together.
-constexpr size_t kChildFlushBytes = 64 * 1024;
 
 // The pipe's size asked for (the most an unprivileged process may ask for by default).
 constexpr int kPipeBytes = 1 << 20;
 
 // How often the waiting side looks at the reading process while the library works.
 constexpr int kWatchMs = 50;
-
-// Room the reading process may take on top of what it inherits.
-constexpr rlim_t kChildExtraMemory = rlim_t(2) << 30;
-
-bool writeAll(int fd, const char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// The reading process's side of the pipe: values collected and written in large pieces.
-class ChildOut {
-public:
-    explicit ChildOut(int fd)
-        : m_fd(fd) {
-        m_buf.reserve(2 * kChildFlushBytes);
-    }
-    void bytes(const void* p, size_t n) { m_buf.append(static_cast<const char*>(p), n); }
-    template <class T> void put(T v) { bytes(&v, sizeof v); }
-    // Writes what is collected once there is enough of it; a pipe the other side closed ends
-    // the process (nobody waits for the rest).
-    void flushIfFull() {
-        if (m_buf.size() >= kChildFlushBytes) flush();
-    }
-    void flush() {
-        if (!writeAll(m_fd, m_buf.data(), m_buf.size())) _exit(1);
-        m_buf.clear();
-    }
-
-private:
-    int m_fd;
-    std::string m_buf;
-};
-
-// Caps the address space of the reading process, so that a file that makes the library
-// allocate without end fails there instead of starving the machine.
-void limitMemory() {
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return;
-    rlimit lim{};
-    lim.rlim_cur = lim.rlim_max = rlim_t(pages) * rlim_t(pageSize) + kChildExtraMemory;
-    setrlimit(RLIMIT_AS, &lim);
-}
-
-// A damaged file may well crash the library; that is what the reading process is for. It then
-// dies of the signal at once: no core file, and no report of a crash handler (a sanitizer's)
-// on the terminal, where the user would take it for the program's own crash.
-void crashQuietly() {
-    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        ::signal(sig, SIG_DFL);
-    rlimit none{};
-    setrlimit(RLIMIT_CORE, &none);
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (devNull >= 0) {
-        ::dup2(devNull, STDERR_FILENO);
-        ::close(devNull);
-    }
-}
-
-// The reading process: nothing of Qt, only the library and plain system calls.
-[[noreturn]] void readInChild(const char* path, int fd, pid_t parent) {
-    crashQuietly();
-    // A library stuck in a loop must not outlive the thread that waits for it.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) _exit(1);
-    limitMemory();
-    ChildOut out(fd);
-    const void* h = nullptr;
-    const int rc = freexl_open(path, &h);
-    auto fail = [&](XlsReader::Status s) {
-        out.put(kFailed);
-        out.put(int32_t(s));
-        out.flush();
-        _exit(0);
-    };
-    // The library may also report success without a handle for a damaged string table.
-    if (rc != FREEXL_OK || !h)
-        fail(rc == FREEXL_FILE_NOT_FOUND ? XlsReader::Status::Unreadable
-                                         : XlsReader::Status::Damaged);
-    unsigned int value = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK &&
-        value == FREEXL_BIFF_OBFUSCATED)
-        fail(XlsReader::Status::Protected);
-    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &value) != FREEXL_OK || value < 1 ||
-        freexl_select_active_worksheet(h, 0) != FREEXL_OK)
-        fail(XlsReader::Status::Damaged);
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) fail(XlsReader::Status::Damaged);
-    out.put(kExtent);
-    out.put(uint32_t(rows));
-    out.put(uint16_t(cols));
-    for (unsigned int r = 0; r < rows; ++r) {
-        out.put(kRow);
-        out.put(uint32_t(r));
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v{};
-            uint8_t type = XlsReader::Cell::Empty;
-            double number = 0;
-            const char* text = nullptr;
-            if (freexl_get_cell_value(h, r, c, &v) == FREEXL_OK) {
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    type = XlsReader::Cell::Int;
-                    number = v.value.int_value;
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    type = XlsReader::Cell::Double;
-                    number = v.value.double_value;
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    type = XlsReader::Cell::Text;
-                    text = v.value.text_value;
-                    break;
-                case FREEXL_CELL_DATE:
-                    type = XlsReader::Cell::Date;
-                    text = v.value.text_value;
-                    break;
-                case FREEXL_CELL_DATETIME:
-                    type = XlsReader::Cell::DateTime;
-                    text = v.value.text_value;
-                    break;
-                case FREEXL_CELL_TIME:
-                    type = XlsReader::Cell::Time;
-                    text = v.value.text_value;
-                    break;
-                default:
-                    break;
-                }
-            }
-            out.put(type);
-            if (type == XlsReader::Cell::Int || type == XlsReader::Cell::Double) {
-                out.put(number);
-            } else if (type != XlsReader::Cell::Empty) {
-                const uint32_t length = text ? uint32_t(std::strlen(text)) : 0;
-                out.put(length);
-                out.bytes(text, length);
-            }
-        }
-        out.flushIfFull();
-    }
-    out.put(kEnd);
-    out.flush();
-    // The process ends here; closing the library first would only keep the other side
-    // waiting while it frees what the end of the process frees anyway.
-    _exit(0);
-}
 
 // Where the library inside the reading process stands in the file: the offset of the process's
 // descriptor of that file, found by its device and inode in /proc. Best effort: without /proc
@@ -450,6 +293,18 @@ XlsReader::Status XlsReader::open(const QString& path) {
     return Status::Ok;
 }
 
+QString XlsReader::helperPath() {
+    // Beside the program (the build tree), or where the installation keeps helper programs.
+    const QDir exe(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {exe.absoluteFilePath(QStringLiteral("velmora-xlsread")),
+                                     QDir::cleanPath(exe.absoluteFilePath(
+                                         QStringLiteral("../libexec/velmora/velmora-xlsread")))}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable()) return candidate;
+    }
+    return {};
+}
+
 XlsReader::Status XlsReader::read(const QString& path, RowSink& sink,
                                   const std::atomic<bool>* cancel) const {
     const QFileInfo info(path);
@@ -468,19 +323,28 @@ XlsReader::Status XlsReader::read(const QString& path, RowSink& sink,
     if (head.startsWith(kZipMagic)) return Status::Xlsx;
     if (head != kCompoundMagic) return Status::NotXls;
 
-    // Everything the child needs is prepared before the fork: it touches no Qt.
+    // The library runs in a program of its own: a crash or an endless loop on a damaged file
+    // ends there. Started afresh rather than forked, since a fork of this process (with its
+    // threads) may hold a lock of the allocator that no thread of the copy ever releases.
+    const QString helper = helperPath();
+    if (helper.isEmpty()) return Status::Failed;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return Status::Failed;
-    const pid_t self = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+    const QByteArray program = QFile::encodeName(helper);
+    const QByteArray parent = QByteArray::number(qint64(::getpid()));
+    char* const argv[] = {const_cast<char*>(program.constData()),
+                          const_cast<char*>(local.constData()),
+                          const_cast<char*>(parent.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         ::close(fds[0]);
         ::close(fds[1]);
         return Status::Failed;
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        readInChild(local.constData(), fds[1], self);
     }
     ::close(fds[1]);
     const int in = fds[0];

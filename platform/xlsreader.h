@@ -116,6 +116,9 @@ public:
 
     // A short English sentence for a status other than Ok.
     static QString describe(Status s);
+    // The program that runs the library (velmora-xlsread): beside this program, or in
+    // ../libexec/velmora once installed; empty when there is none.
+    static QString helperPath();
 
 private:
     bool m_open = false;

@@ -121,6 +121,8 @@ TEST_F(InstalledSuite, ProgramsSharedFilesIconsAndEntriesGoWhereTheDesktopLooks)
               QStringList({"kavex", "velmora", "velmora-setup"}));
     for (const char* program : {"kavex", "velmora", "velmora-setup"})
         EXPECT_TRUE(QFileInfo(prefix() + "/bin/" + program).isExecutable()) << program;
+    // The program that reads spreadsheets for them, where they look for it.
+    EXPECT_TRUE(QFileInfo(prefix() + "/libexec/velmora/velmora-xlsread").isExecutable());
 
     for (const char* shipped : {"1033.txt", "Language/1028.txt", "Language/1033.txt",
                                 "Language/2052.txt", "KavexHELP.htm"})
