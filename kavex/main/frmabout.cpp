@@ -43,7 +43,8 @@ TfrmAbout::TfrmAbout(QWidget* owner)
     setFont(sansFont(11, false));
     setFixedSize(311, 95);
 
-    Label3 = label(this, QStringLiteral("Four Channel Thermometer Software"), 8, 16, 306, 20,
+    // The design's 306 pixels ran 3 past the client area's right edge, where nothing shows.
+    Label3 = label(this, QStringLiteral("Four Channel Thermometer Software"), 8, 16, 311 - 8, 20,
                    sansFont(16, true, true));
     QPalette blue = Label3->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));

@@ -3,14 +3,31 @@
 // each child window inside the main window. Windows that a user cannot resize are checked at
 // the size they have.
 #include "install/fminstall.h"
+#include "kavex/files/graphscope.h"
+#include "kavex/files/tablecommands.h"
+#include "kavex/files/tableopensave.h"
+#include "kavex/files/tablewindow.h"
+#include "kavex/graph/annoedit.h"
+#include "kavex/graph/frmgraph.h"
+#include "kavex/graph/initgraph.h"
+#include "kavex/graph/realtime.h"
+#include "kavex/graph/setupscale.h"
+#include "kavex/logger/datalogger.h"
+#include "kavex/logger/frmerr.h"
+#include "kavex/logger/frmsetup.h"
+#include "kavex/main/frmabout.h"
 #include "kavex/main/frmmain.h"
+#include "kavex/main/module.h"
+#include "platform/chart/chartcustomize.h"
 #include "platform/relayout.h"
 #include "support/velmora_fixture.h"
+#include "velmora/files/print_dialog.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/link/fmsecomport.h"
 #include "velmora/link/logger_window.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/settings/fmoption.h"
+#include "velmora/shell/fmloading.h"
 #include "velmora/shell/form1.h"
 #include "velmora/shell/frmabout.h"
 #include "velmora/shell/mainfm.h"
@@ -22,7 +39,10 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -33,6 +53,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
@@ -141,9 +162,69 @@ std::string factorName(double f) {
 
 // Velmora's windows.
 const std::vector<std::string> kVelmoraWindows = {
-    "MainFm",   "FmMo",        "FrmD_1", "FrmD_2",       "FrmD_3",    "FrmD_4",
-    "frmB",     "FrmB_2",      "FmGrid", "frmGraph",     "frmgraph2", "fmOption",
-    "frmAbout", "FmSecomport", "form1",  "Fm_datalogger"};
+    "MainFm",        "FmMo",      "FrmD_1",      "FrmD_2",         "FrmD_3",
+    "FrmD_4",        "frmB",      "FrmB_2",      "FmGrid",         "frmGraph",
+    "frmgraph2",     "fmOption",  "frmAbout",    "FmSecomport",    "form1",
+    "Fm_datalogger", "FmLoading", "PrintDialog", "PageSetupDialog"};
+
+// The window at its design size and at each factor of it; a window of fixed size at that size
+// only. The findings go under `label`.
+void checkSizes(QWidget* w, const std::string& label, Findings& out) {
+    const QSize design = w->size();
+    const bool fixed = w->minimumSize() == w->maximumSize();
+    for (double f : kFactors) {
+        if (f != 1.0) {
+            if (fixed) break;
+            w->resize(QSize(int(design.width() * f), int(design.height() * f)));
+            QCoreApplication::processEvents();
+        }
+        Findings found;
+        check(w, factorName(f), found);
+        for (Finding& x : found)
+            out.push_back({label, x.window + ": " + x.text});
+    }
+}
+
+// Qt's print dialogs for the print requests, scripted answers for everything else.
+class QtPrintDialogs : public plat::ScriptedDialogs {
+public:
+    std::optional<plat::PrintAnswer> printDialog(const plat::PrintRequest& r) override {
+        return qt.printDialog(r);
+    }
+    plat::QtDialogs qt;
+};
+
+// The program's print dialog (style 0) or its page set-up variant (style 1), checked while it is
+// up and then cancelled.
+void checkPrintDialog(int style, const std::string& label, Findings& out) {
+    plat::Dialogs& before = plat::dialogs();
+    QtPrintDialogs qt;
+    qt.onUnscripted = [](const QString&) {};
+    plat::setDialogs(&qt);
+    bool seen = false;
+    // The timer goes with this guard should the dialog not run its own loop.
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        if (!dlg) return;
+        seen = true;
+        QCoreApplication::processEvents();
+        checkSizes(dlg, label, out);
+        if (auto* box = qobject_cast<QDialog*>(dlg))
+            box->reject();
+        else
+            dlg->close();
+    });
+    velmora::cPrnDlg d;
+    d.setStyle(style);
+    d.setMinPage(1);
+    d.setMaxPage(999);
+    d.setFromPage(1);
+    d.setToPage(20);
+    d.ShowPrinterDialog();
+    plat::setDialogs(&before);
+    if (!seen) out.push_back({label, "the dialog was not shown"});
+}
 
 // Every window of the started program at every size, the children both as the main window
 // lays them out and as a user drags them.
@@ -175,9 +256,9 @@ Findings velmoraWindows() {
             check(child, "dragged " + factorName(f), out);
         }
     }
-    const std::vector<plat::VbForm*> own = {&*forms::fmOption, &*forms::frmAbout,
-                                            &*forms::FmSecomport, &*forms::form1,
-                                            &*forms::Fm_datalogger};
+    const std::vector<plat::VbForm*> own = {&*forms::fmOption,      &*forms::frmAbout,
+                                            &*forms::FmSecomport,   &*forms::form1,
+                                            &*forms::Fm_datalogger, &*forms::FmLoading};
     for (plat::VbForm* w : own) {
         w->Show();
         QCoreApplication::processEvents();
@@ -194,6 +275,8 @@ Findings velmoraWindows() {
         }
         w->Hide();
     }
+    checkPrintDialog(0, "PrintDialog", out);
+    checkPrintDialog(1, "PageSetupDialog", out);
     return out;
 }
 
@@ -289,6 +372,122 @@ TEST_F(OtherContainment, KavexMainWindowAndItsWindows) {
     qunsetenv("METER_PORTS");
     EXPECT_EQ(findings, "");
 }
+
+// Kavex's windows that the main window opens on a command: the child windows as the program
+// places them and then dragged to each size, and the dialogs shown without their modal loop.
+const std::vector<std::string> kKavexWindows = {
+    "RealTimeGraph", "Graph",          "DataLogger", "Setup",    "Table",
+    "Err",           "RangeWithUnits", "Range",      "Progress", "OpenSave",
+    "AnnoEdit",      "SetupRealTime",  "SetupScale", "About",    "ChartCustomize"};
+
+Findings kavexWindows(kavex::TfrmMain& frm, const QString& docs) {
+    using namespace kavex;
+    Findings out;
+    const double now = toTDateTime(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+
+    // A graph window as the table-to-graph and file commands set it up.
+    auto* graph = new TfrmGraph(&frm);
+    graph->setWindowTitle(QStringLiteral("Graph"));
+    QMdiSubWindow* sub = frm.addChild(graph);
+    const QSize area = frm.mdiArea()->viewport()->size();
+    sub->setGeometry(0, 0, std::max(area.width(), 400), std::max(area.height() - 40, 300));
+    sub->show();
+    InitGraph(graph->PESGraph1, 4, 100.0f, -20.0f, now + 40 * 10 / 86400.0, now, 40);
+    graph->UpdateStatistics();
+
+    TfrmGraph* logger = prepareDataLoggerWindow(frm, now);
+    frm.Setup1Click();
+
+    QFile file(docs + "/table.txt");
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("2024/03/01\t10:00:00\t25.3\t-200.0\tOL\t1234.5\t\r\n"
+                   "2024/03/01\t10:00:02\t25.4\t-199.9\tOL\t1234.6\t\r\n");
+        file.close();
+    }
+    TfrmList* table = OpenTableFile(docs + "/table.txt", u'\t');
+    QCoreApplication::processEvents();
+
+    const std::vector<std::pair<std::string, QWidget*>> children = {
+        {"RealTimeGraph", frm.RealTimeGraphWindow.data()},
+        {"Graph", graph},
+        {"DataLogger", logger},
+        {"Setup", frmSetup.data()},
+        {"Table", table}};
+    for (const auto& [label, child] : children) {
+        QMdiSubWindow* frame = child ? frm.childFrameOf(child) : nullptr;
+        if (!frame) {
+            out.push_back({label, "the window was not opened"});
+            continue;
+        }
+        frame->showNormal();
+        QCoreApplication::processEvents();
+        const QSize design = frame->size();
+        const bool fixed = frame->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+        for (double f : kFactors) {
+            if (f != 1.0) {
+                if (fixed) break;
+                frame->resize(QSize(int(design.width() * f), int(design.height() * f)));
+                QCoreApplication::processEvents();
+            }
+            Findings found;
+            check(child, factorName(f), found);
+            for (Finding& x : found)
+                out.push_back({label, x.window + ": " + x.text});
+        }
+        frame->showMinimized();
+    }
+
+    // The dialogs, shown without their modal loop.
+    std::vector<std::pair<std::string, QDialog*>> dialogs;
+    dialogs.emplace_back("Err", new TfrmErr(&frm));
+    auto* units = new TfrmScope(&frm);
+    units->configureRange(QStringLiteral("Save File"), 500, true);
+    dialogs.emplace_back("RangeWithUnits", units);
+    auto* range = new TfrmScope(&frm);
+    range->configureRange(QStringLiteral("Save File"), 500, false);
+    dialogs.emplace_back("Range", range);
+    auto* progress = new TfrmScope(&frm);
+    progress->configureProgress(QStringLiteral("Saving Progress"), QStringLiteral("saving....."),
+                                true, true);
+    dialogs.emplace_back("Progress", progress);
+    dialogs.emplace_back("OpenSave", new TfrmOpenSave(&frm));
+    dialogs.emplace_back("AnnoEdit", new TfrmAnnoEdit(&frm));
+    dialogs.emplace_back("SetupRealTime", new TfrmSetupRealTime(&frm));
+    dialogs.emplace_back("SetupScale", new TfrmSetupScale(&frm));
+    dialogs.emplace_back("About", new TfrmAbout(&frm));
+    dialogs.emplace_back("ChartCustomize",
+                         new plat::ChartCustomizeDialog(graph->PESGraph1->state(), 0, &frm));
+    for (const auto& [label, dialog] : dialogs) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        checkSizes(dialog, label, out);
+        delete dialog;
+    }
+    return out;
+}
+
+class KavexWindow : public OtherContainment, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(KavexWindow, EveryControlLiesInsideItsContainerAndWindow) {
+    kavex::TfrmMain::setDocumentsDirOverride(root + "/docs");
+    qputenv("METER_PORTS", "");
+    auto* frm = new kavex::TfrmMain();
+    frm->resize(1000, 700);
+    frm->show();
+    frm->FormShow();
+    frm->MainTimer->setEnabled(false);
+    QCoreApplication::processEvents();
+    const Findings all = kavexWindows(*frm, root + "/docs");
+    delete frm;
+    kavex::TfrmMain::setDocumentsDirOverride(std::nullopt);
+    qunsetenv("METER_PORTS");
+    EXPECT_EQ(of(all, GetParam()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, KavexWindow, ::testing::ValuesIn(kKavexWindows),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 TEST_F(OtherContainment, Launcher) {
     install::FmInstall window(root);
