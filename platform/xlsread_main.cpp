@@ -137,33 +137,31 @@ void crashQuietly() {
             if (freexl_get_cell_value(h, r, c, &v) == FREEXL_OK) {
                 switch (v.type) {
                 case FREEXL_CELL_INT:
-                    type = xlsstream::Int;
+                    type = Int;
                     number = v.value.int_value;
                     break;
                 case FREEXL_CELL_DOUBLE:
-                    type = xlsstream::Double;
+                    type = Double;
                     number = v.value.double_value;
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
-                    type = xlsstream::Text;
-                    text = v.value.text_value;
+                    type = Text;
                     break;
                 case FREEXL_CELL_DATE:
-                    type = xlsstream::Date;
-                    text = v.value.text_value;
+                    type = Date;
                     break;
                 case FREEXL_CELL_DATETIME:
-                    type = xlsstream::DateTime;
-                    text = v.value.text_value;
+                    type = DateTime;
                     break;
                 case FREEXL_CELL_TIME:
-                    type = xlsstream::Time;
-                    text = v.value.text_value;
+                    type = Time;
                     break;
                 default:
                     break;
                 }
+                // Texts, dates and times all come as the library's text.
+                if (type >= Text) text = v.value.text_value;
             }
             out.put(type);
             if (type == xlsstream::Int || type == xlsstream::Double) {

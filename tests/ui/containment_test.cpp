@@ -56,6 +56,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -167,22 +168,32 @@ const std::vector<std::string> kVelmoraWindows = {
     "frmgraph2",     "fmOption",  "frmAbout",    "FmSecomport",    "form1",
     "Fm_datalogger", "FmLoading", "PrintDialog", "PageSetupDialog"};
 
-// The window at its design size and at each factor of it; a window of fixed size at that size
-// only. The findings go under `label`.
-void checkSizes(QWidget* w, const std::string& label, Findings& out) {
-    const QSize design = w->size();
-    const bool fixed = w->minimumSize() == w->maximumSize();
+// Brings `resized` to its present (design) size and to each factor of it in turn, as a user
+// drags its frame, and calls `at` after each; a window of fixed size is seen at that size only.
+void forEachSize(QWidget* resized, bool fixed, const std::function<void(double)>& at) {
+    const QSize design = resized->size();
     for (double f : kFactors) {
         if (f != 1.0) {
             if (fixed) break;
-            w->resize(QSize(int(design.width() * f), int(design.height() * f)));
+            resized->resize(QSize(int(design.width() * f), int(design.height() * f)));
             QCoreApplication::processEvents();
         }
+        at(f);
+    }
+}
+
+// The window at its design size and at each factor of it, resized through `frame` (the window
+// itself when it has none); the findings go under `label`.
+void checkSizes(QWidget* frame, QWidget* w, bool fixed, const std::string& label, Findings& out) {
+    forEachSize(frame, fixed, [&](double f) {
         Findings found;
         check(w, factorName(f), found);
         for (Finding& x : found)
             out.push_back({label, x.window + ": " + x.text});
-    }
+    });
+}
+void checkSizes(QWidget* w, const std::string& label, Findings& out) {
+    checkSizes(w, w, w->minimumSize() == w->maximumSize(), label, out);
 }
 
 // Qt's print dialogs for the print requests, scripted answers for everything else.
@@ -249,12 +260,8 @@ Findings velmoraWindows() {
     for (plat::VbForm* child : children) {
         main.mnArr_icons_Click();
         QCoreApplication::processEvents();
-        const QSize design = child->subWindow()->size();
-        for (double f : kFactors) {
-            child->subWindow()->resize(QSize(int(design.width() * f), int(design.height() * f)));
-            QCoreApplication::processEvents();
-            check(child, "dragged " + factorName(f), out);
-        }
+        forEachSize(child->subWindow(), false,
+                    [&](double f) { check(child, "dragged " + factorName(f), out); });
     }
     const std::vector<plat::VbForm*> own = {&*forms::fmOption,      &*forms::frmAbout,
                                             &*forms::FmSecomport,   &*forms::form1,
@@ -262,17 +269,8 @@ Findings velmoraWindows() {
     for (plat::VbForm* w : own) {
         w->Show();
         QCoreApplication::processEvents();
-        const QSize design = w->size();
-        // A window of fixed size is seen at that size only.
-        const bool fixed = w->minimumSize() == w->maximumSize();
-        for (double f : kFactors) {
-            if (f != 1.0) {
-                if (fixed) break;
-                w->resize(QSize(int(design.width() * f), int(design.height() * f)));
-                QCoreApplication::processEvents();
-            }
-            check(w, factorName(f), out);
-        }
+        forEachSize(w, w->minimumSize() == w->maximumSize(),
+                    [&](double f) { check(w, factorName(f), out); });
         w->Hide();
     }
     checkPrintDialog(0, "PrintDialog", out);
@@ -338,15 +336,12 @@ protected:
     // The window at each size, with every other top-level window it opened.
     static std::string checkResized(QWidget* window) {
         Findings findings;
-        const QSize design = window->size();
-        for (double f : kFactors) {
-            window->resize(QSize(int(design.width() * f), int(design.height() * f)));
-            QCoreApplication::processEvents();
+        forEachSize(window, false, [&](double f) {
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (!top->isVisible() || qobject_cast<QMenu*>(top)) continue;
                 check(top, factorName(f), findings);
             }
-        }
+        });
         std::string s;
         for (const Finding& f : findings)
             s += "\n  " + f.window + ": " + f.text;
@@ -421,19 +416,8 @@ Findings kavexWindows(kavex::TfrmMain& frm, const QString& docs) {
         }
         frame->showNormal();
         QCoreApplication::processEvents();
-        const QSize design = frame->size();
-        const bool fixed = frame->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
-        for (double f : kFactors) {
-            if (f != 1.0) {
-                if (fixed) break;
-                frame->resize(QSize(int(design.width() * f), int(design.height() * f)));
-                QCoreApplication::processEvents();
-            }
-            Findings found;
-            check(child, factorName(f), found);
-            for (Finding& x : found)
-                out.push_back({label, x.window + ": " + x.text});
-        }
+        checkSizes(frame, child, frame->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint),
+                   label, out);
         frame->showMinimized();
     }
 

@@ -3,11 +3,30 @@
 // the plot is drawn again.
 #include "graph_fixture.h"
 
+#include <functional>
+
 using namespace velmora;
 
 namespace {
 
 using GraphResize = GraphTest;
+
+// Both graph windows shown, each dragged by its frame to its design size and to 1.5 and 2.2
+// times it; `at` looks at the window after each size.
+void dragBothGraphs(GraphWindow* rt, GraphWindow* rv,
+                    const std::function<void(GraphWindow*, double)>& at) {
+    for (GraphWindow* w : {rt, rv}) {
+        w->Show();
+        w->setWindowState_(plat::vbNormal);
+        const QSize design = w->subWindow()->size();
+        for (double factor : {1.0, 1.5, 2.2}) {
+            w->subWindow()->resize(
+                QSize(int(design.width() * factor), int(design.height() * factor)));
+            QCoreApplication::processEvents();
+            at(w, factor);
+        }
+    }
+}
 
 TEST_F(GraphResize, ALargerWindowScalesThePlotAndRedrawsIt) {
     Module1.work_mode = kModeRealTime;
@@ -62,34 +81,26 @@ TEST_F(GraphResize, TheBottomValueBoxAndItsSpinPairStayInsideTheirGroup) {
     // Each window is shown at its design size and then at 1.5 and 2.2 times it, by resizing its
     // frame as a user drags it; after each pass the box and both arrows lie whole inside the
     // group, and the arrows inside their pair's frame.
-    for (GraphWindow* w : {static_cast<GraphWindow*>(rt), static_cast<GraphWindow*>(rv)}) {
-        w->Show();
-        w->setWindowState_(plat::vbNormal);
-        const QSize design = w->subWindow()->size();
-        for (double factor : {1.0, 1.5, 2.2}) {
-            w->subWindow()->resize(
-                QSize(int(design.width() * factor), int(design.height() * factor)));
-            QCoreApplication::processEvents();
-            const std::string at = w->objectName().toStdString() + " " + std::to_string(factor);
-            const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-            if (!dir.isEmpty())
-                w->subWindow()->grab().save(
-                    QStringLiteral("%1/%2-%3x.png").arg(dir, w->objectName()).arg(factor));
-            QWidget* group = w->Frame1[1];
-            for (QWidget* c : {static_cast<QWidget*>(w->Text1[3]), w->Frame1[4]})
-                EXPECT_TRUE(group->rect().contains(c->geometry()))
-                    << at << " " << c->objectName().toStdString() << " " << c->geometry().bottom()
-                    << " in " << group->height();
-            for (QWidget* b : std::initializer_list<QWidget*>{w->Command1[3], w->Command3[3]}) {
-                EXPECT_TRUE(w->Frame1[4]->rect().contains(b->geometry()))
-                    << at << " " << b->objectName().toStdString();
-                const QRect inGroup(b->mapTo(group, QPoint(0, 0)), b->size());
-                EXPECT_TRUE(group->rect().contains(inGroup))
-                    << at << " " << b->objectName().toStdString();
-                EXPECT_GE(b->height(), plat::twipsToPx(135)) << at;
-            }
+    dragBothGraphs(rt, rv, [](GraphWindow* w, double factor) {
+        const std::string at = w->objectName().toStdString() + " " + std::to_string(factor);
+        const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            w->subWindow()->grab().save(
+                QStringLiteral("%1/%2-%3x.png").arg(dir, w->objectName()).arg(factor));
+        QWidget* group = w->Frame1[1];
+        for (QWidget* c : {static_cast<QWidget*>(w->Text1[3]), w->Frame1[4]})
+            EXPECT_TRUE(group->rect().contains(c->geometry()))
+                << at << " " << c->objectName().toStdString() << " " << c->geometry().bottom()
+                << " in " << group->height();
+        for (QWidget* b : std::initializer_list<QWidget*>{w->Command1[3], w->Command3[3]}) {
+            EXPECT_TRUE(w->Frame1[4]->rect().contains(b->geometry()))
+                << at << " " << b->objectName().toStdString();
+            const QRect inGroup(b->mapTo(group, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(group->rect().contains(inGroup))
+                << at << " " << b->objectName().toStdString();
+            EXPECT_GE(b->height(), plat::twipsToPx(135)) << at;
         }
-    }
+    });
 }
 
 TEST_F(GraphResize, TheAutoBoxesShowTheirWholeCaption) {
@@ -108,17 +119,9 @@ TEST_F(GraphResize, TheAutoBoxesShowTheirWholeCaption) {
             EXPECT_GE(box->font().pointSizeF(), 8.25) << where;
         }
     };
-    for (GraphWindow* w : {static_cast<GraphWindow*>(rt), static_cast<GraphWindow*>(rv)}) {
-        w->Show();
-        w->setWindowState_(plat::vbNormal);
-        const QSize design = w->subWindow()->size();
-        for (double factor : {1.0, 1.5, 2.2}) {
-            w->subWindow()->resize(
-                QSize(int(design.width() * factor), int(design.height() * factor)));
-            QCoreApplication::processEvents();
-            checkBoxes(w, "dragged " + std::to_string(factor));
-        }
-    }
+    dragBothGraphs(rt, rv, [&](GraphWindow* w, double factor) {
+        checkBoxes(w, "dragged " + std::to_string(factor));
+    });
     for (double factor : {1.0, 1.5, 2.2}) {
         main.setWindowState_(plat::vbNormal);
         main.Move(0, 0, 12000 * factor, 8850 * factor);

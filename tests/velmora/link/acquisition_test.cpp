@@ -5,6 +5,7 @@
 #include "platform/mscomm.h"
 #include "platform/vbfile.h"
 #include "pty_peer.h"
+#include "running_set.h"
 #include "support/small_disk.h"
 #include "support/velmora_fixture.h"
 #include "tools/metersim/metersim.h"
@@ -291,22 +292,9 @@ protected:
         main->MSComm1->CommPort = 1;
         ASSERT_EQ(main->MSComm1->setPortOpen(true), plat::OpenResult::Ok);
         // A standing link to a four-channel meter with K types, as Run leaves it.
-        Module1.ch_type = {0, 0, 0, 0};
-        Module1.ch_code = "11";
-        Module1.ch_on = {kTrue, kTrue, kTrue, kTrue};
-        Module1.diff12_on = kTrue;
-        Module1.diff34_on = kTrue;
-        Module1.linked = kTrue;
-        Module1.cfg_ready = kTrue;
-        Module1.work_mode = kModeRealTime;
-        Module1.rec_no = 1;
-        Module1.rec_interval = 1000;
-        Module1.slot_tick = 0;
-        Module1.clock_first_row = kTrue;
+        standAsRunLeavesIt(*main);
         Module1.range_hi = {1372, 1372, 1372, 1372};
         Module1.range_lo = {-200, -200, -200, -200};
-        main->mnrun->setChecked(true);
-        main->mnstop->setChecked(false);
         // The set the rows are logged under.
         ASSERT_TRUE(forms::FmGrid->data_set());
     }

@@ -4,6 +4,7 @@
 
 #include "platform/flexgrid.h"
 #include "platform/mscomm.h"
+#include "running_set.h"
 #include "support/velmora_fixture.h"
 #include "tools/metersim/metersim.h"
 #include "velmora/link/fmsecomport.h"
@@ -50,21 +51,7 @@ protected:
         plat::MSComm& port = *main->MSComm1;
         port.CommPort = 1;
         ASSERT_EQ(port.setPortOpen(true), plat::OpenResult::Ok);
-        // A running set of a four-channel meter with K types, as Run leaves it.
-        Module1.ch_type = {0, 0, 0, 0};
-        Module1.ch_code = "11";
-        Module1.ch_on = {kTrue, kTrue, kTrue, kTrue};
-        Module1.diff12_on = kTrue;
-        Module1.diff34_on = kTrue;
-        Module1.linked = kTrue;
-        Module1.cfg_ready = kTrue;
-        Module1.work_mode = kModeRealTime;
-        Module1.rec_no = 1;
-        Module1.rec_interval = 1000;
-        Module1.slot_tick = 0;
-        Module1.clock_first_row = kTrue;
-        main->mnrun->setChecked(true);
-        main->mnstop->setChecked(false);
+        standAsRunLeavesIt(*main);
         main->Timer1->setEnabled(true);
         ASSERT_TRUE(forms::FmGrid->data_set());
     }
