@@ -312,6 +312,28 @@ protected:
         while (main->MSComm1->InBufferCount() < before + bytes.size() && t.elapsed() < 2000)
             QThread::msleep(2);
     }
+    // Sends bytes and waits (real time) until the port has taken them, kept or dropped.
+    void lineSays(const QByteArray& bytes) {
+        const plat::SerialPort& p = main->MSComm1->port();
+        const std::size_t before = p.waiting() + p.droppedBytes();
+        peer.send(bytes);
+        QElapsedTimer t;
+        t.start();
+        while (p.waiting() + p.droppedBytes() < before + std::size_t(bytes.size()) &&
+               t.elapsed() < 2000)
+            QThread::msleep(1);
+    }
+    // The window thread is held up while the meter sends frame after frame at line rate (25
+    // bytes every 26 ms): frame k, with the reading k, comes 51 + 26 k ms after `base`, never
+    // at a slot's tick, until `until` ms after it.
+    void framesWhileStalled(uint32_t base, int until) {
+        metersim::MeterSim shaper; // builds the frames; never started
+        for (int k = 0; 51 + 26 * k < until; ++k) {
+            clock.advance(int(base + 51 + 26 * uint32_t(k) - clock.ticks()));
+            shaper.setReading(0, metersim::Reading::value(k));
+            lineSays(shaper.currentReadingFrame());
+        }
+    }
     static QByteArray frame(const char* config, const char* records) {
         return hexBytes("AA B1 01") + hexBytes(config) + hexBytes(records) + hexBytes("AB");
     }
@@ -591,6 +613,59 @@ TEST_F(Tick, AFloodOfFramesStillGivesOneRowPerSlot) {
     EXPECT_EQ(QTime::fromString(cell(10, 2), "HH:mm:ss"),
               QTime::fromString(cell(1, 2), "HH:mm:ss").addSecs(9));
     flood->on = false;
+}
+
+// The window thread is held up for ten seconds of a run at line rate, far more than the port's
+// buffer size asks for: no byte is lost, and the late tick writes each slot with the reading
+// that was current at its time.
+TEST_F(Tick, AStalledWindowThreadLosesNoFrame) {
+    plat::MSComm& port = *main->MSComm1;
+    port.setPortOpen(false);
+    port.InBufferSize = 4096; // as the real-time search leaves it
+    ASSERT_EQ(port.setPortOpen(true), plat::OpenResult::Ok);
+    meterSays(frame25());
+    tickAfter(1000);
+    ASSERT_EQ(recordedRows(), 1);
+    const uint32_t base = uint32_t(Module1.slot_tick);
+    ASSERT_LT(clock.ticks() - base, 51u);
+
+    framesWhileStalled(base, 10000);
+    clock.advance(int(base + 10100 - clock.ticks()));
+    main->Timer1_Timer();
+    ASSERT_EQ(recordedRows(), 11);
+    for (int j = 1; j <= 10; ++j) {
+        const int newest = (1000 * j - 52) / 26; // the last frame before slot j
+        EXPECT_EQ(cell(1 + j, 3), QString::number(newest) + ".0") << "slot " << j;
+    }
+    EXPECT_EQ(port.port().droppedBytes(), 0u);
+}
+
+// A flood beyond the port's input limit: the frames before the loss are read, the start of the
+// frame the loss cut off is never completed with later bytes, and the port takes the meter's
+// next frames again.
+TEST_F(Tick, InputLostBeyondThePortLimitMisframesNothing) {
+    main->MSComm1->port().setInputLimit(1010); // frames 0 to 39 and 10 bytes of frame 40
+    meterSays(frame25());
+    tickAfter(1000);
+    const uint32_t base = uint32_t(Module1.slot_tick);
+    ASSERT_LT(clock.ticks() - base, 51u);
+
+    framesWhileStalled(base, 2600);
+    ASSERT_TRUE(main->MSComm1->InputLost());
+    clock.advance(int(base + 2700 - clock.ticks()));
+    main->Timer1_Timer();
+    ASSERT_EQ(recordedRows(), 3);
+    EXPECT_EQ(cell(2, 3), "36.0");
+    EXPECT_EQ(cell(3, 3), "39.0"); // the newest frame that came whole
+    EXPECT_FALSE(main->MSComm1->InputLost());
+    EXPECT_EQ(main->MSComm1->InBufferCount(), 0);
+
+    metersim::MeterSim shaper;
+    shaper.setReading(0, metersim::Reading::value(777));
+    lineSays(shaper.currentReadingFrame());
+    tickAfter(1000);
+    EXPECT_EQ(Module1.raw_reading[0], "777");
+    EXPECT_EQ(cell(recordedRows(), 3), "777.0");
 }
 
 } // namespace
