@@ -70,8 +70,8 @@ private:
     int m_factor;
 };
 
-// Waits (plat::waitMs, the commands' pauses) pass fifty times faster than real time, while polls
-// (plat::Sleep) and the tick count otherwise run on real time, so the pseudo-terminal and the
+// Waits (plat::waitMs, the commands' pauses) pass a hundred times faster than real time, while
+// polls (plat::Sleep) and the tick count otherwise run on real time, so the pseudo-terminal and the
 // simulator's thread get real time to answer. A download that pauses 100 ms after each of a
 // thousand blocks stays quick, and still takes its blocks far slower than a flood comes.
 class QuickWaitClock : public plat::Clock {
@@ -87,7 +87,7 @@ public:
     void idle(int ms) override {
         QCoreApplication::processEvents();
         const int step = std::max(ms, 1);
-        QThread::usleep(ulong(step) * 20);
+        QThread::usleep(ulong(step) * 10);
         m_skipped += step;
     }
 

@@ -150,7 +150,7 @@ TEST_F(LoggerMeterTest, InputLostBeyondThePortLimitIsAReadError) {
     start();
     logger_testing::QuickWaitClock quick;
     plat::ScopedClock scopedQuick(quick);
-    frm->Comm2.setInputLimit(6500); // 100 blocks
+    frm->Comm2.setInputLimit(6530); // 100 blocks and 30 bytes of the next
     answerError([](TfrmErr& e) {
         EXPECT_EQ(e.Label1->text(), "There was error when reading data from meter");
         return TfrmErr::kCancel;
