@@ -9,6 +9,7 @@
 #include "support/small_disk.h"
 #include "support/velmora_fixture.h"
 #include "tools/metersim/metersim.h"
+#include "velmora/files/data_files.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/link/frames.h"
 #include "velmora/readouts/frmb.h"
@@ -30,7 +31,9 @@ const char* kTexts = "1400;No meter found.;\r\n1406;No window.;\r\n1411;Rate cha
                      "1416;The meter is silent. Go on?;\r\n1056;Real Time Graph;\r\n"
                      "1403;Saved.;\r\n1423; Save it now?;\r\n1429;Disk full:;\r\n"
                      "1431;Cannot create:;\r\n1434;No run without a log.;\r\n"
-                     "1435;The run stopped: no log.;\r\n";
+                     "1435;The run stopped: no log.;\r\n1052;Real Time Tabular;\r\n"
+                     "1053;Data Logger Tabular;\r\n1054;Data File Tabular;\r\n"
+                     "1414;Download complete.;\r\n";
 
 // ---- sampling-rate boxes ----
 
@@ -192,6 +195,59 @@ TEST_F(RunStop, RunLinksRecordsPausesResumesAndStops) {
 
     main->mnpause_Click(); // stopped: only the alarms are cleared
     EXPECT_TRUE(main->mnstop->Checked());
+}
+
+// The table window's caption names the mode: Run after a download or an opened file shows the
+// real-time table, not the one of the mode it closed.
+TEST_F(RunStop, RunAfterADownloadOrAnOpenedFileCaptionsTheTableRealTime) {
+    main->Timer1->setInterval(60000); // the test ticks by hand
+    metersim::LoggerSet set;
+    set.types = {metersim::TypeK, metersim::TypeK, metersim::TypeK, metersim::TypeK};
+    set.status = metersim::statusByte(2, false, 6);
+    set.start = QDateTime(QDate(2024, 6, 7), QTime(15, 30, 12));
+    set.records = {{metersim::Reading::value(25.3), metersim::Reading::value(20.1), {}, {}}};
+    meter.setLoggerSets({set});
+    files::DataTable file;
+    file.rows.push_back({"0001", "2024/03/05", "14:00:01", "21.5", "1.0", "OFF", "OFF", "20.5",
+                         "OFF", deg_label(0)});
+    file.letters = {"K", "J", "", ""};
+    const QString path = root + "/set.txt";
+    ASSERT_FALSE(files::write_txt_file(path, file).failed());
+
+    struct Case {
+        const char* name;
+        const char* caption;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"a logger download", "Data Logger Tabular",
+         [this] {
+             dialogs.answer(plat::vbOK); // download complete
+             main->mnDataLoin_Click();
+             dialogs.answer(plat::vbNo); // Run: save the downloaded set? No
+         }},
+        {"an opened file", "Data File Tabular",
+         [this, &path] {
+             dialogs.answer(plat::vbNo); // save the real-time set? No
+             dialogs.answerFile(plat::FileDialogAnswer{path, 1});
+             main->mnOpen_Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        ASSERT_TRUE(forms::FmGrid->Visible());
+        EXPECT_EQ(forms::FmGrid->Caption(), c.caption);
+
+        main->mnrun_Click();
+        ASSERT_EQ(Module1.work_mode, kModeRealTime);
+        tickUntilRows(1);
+        ASSERT_TRUE(forms::FmGrid->Visible());
+        EXPECT_EQ(forms::FmGrid->Caption(), "Real Time Tabular");
+        main->mnstop_Click();
+        EXPECT_EQ(forms::FmGrid->Caption(), "Real Time Tabular");
+    }
+    EXPECT_EQ(dialogs.pendingAnswers(), 0u);
 }
 
 TEST_F(RunStop, NoMeterStopsWithTheSearchMessageOnly) {
