@@ -246,7 +246,17 @@ void ScriptedDialogs::unscripted(const QString& text) {
         qWarning("Unscripted box: %s", qUtf8Printable(text));
 }
 
+void ScriptedDialogs::answerEvery(const QString& textStart, int result) {
+    standingAnswers_.emplace_back(textStart, result);
+}
+
 int ScriptedDialogs::message(const MessageRequest& r) {
+    if (onMessage) onMessage(r);
+    for (const auto& [start, result] : standingAnswers_)
+        if (r.text.startsWith(start)) {
+            standingShown.push_back({Shown::Message, r.text, r.title, r.style, {}, 0, {}});
+            return result;
+        }
     shown.push_back({Shown::Message, r.text, r.title, r.style, {}, 0, {}});
     if (messageAnswers_.empty()) {
         unscripted(r.text);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // ---- print dialogs (printing) ----
@@ -253,6 +254,11 @@ public:
     // as `custom` when given, otherwise as the dialog was offered them.
     void answerColour(std::optional<uint32_t> colour,
                       std::optional<CustomColours> custom = std::nullopt);
+    // Every later message() whose text starts with textStart returns result, however often it
+    // comes. Such boxes go to standingShown, not to shown: they are the routine boxes of a start
+    // that the test is not about.
+    void answerEvery(const QString& textStart, int result);
+    std::vector<Shown> standingShown;
     // Answers not used yet.
     std::size_t pendingAnswers() const {
         return messageAnswers_.size() + inputAnswers_.size() + colourAnswers_.size();
@@ -265,6 +271,9 @@ public:
     // Called when a scripted message answer is not one of the box's buttons, a script error
     // that would otherwise silently take the wrong branch. The answer is returned anyway.
     std::function<void(const QString& text, int answer)> onMismatch;
+    // Called with each message box as it comes up, before it is answered: the test can look at
+    // the windows that are on the screen with it.
+    std::function<void(const MessageRequest&)> onMessage;
 
     int message(const MessageRequest& r) override;
     std::optional<QString> input(const InputRequest& r) override;
@@ -274,6 +283,7 @@ private:
     void unscripted(const QString& text);
 
     std::deque<int> messageAnswers_;
+    std::vector<std::pair<QString, int>> standingAnswers_;
     struct InputAnswer {
         bool cancel;
         QString text;

@@ -12,13 +12,19 @@ VbMenu::VbMenu(const QString& name, QAction* action, QMenu* submenu)
     , m_menu(submenu) {
     setObjectName(name);
     if (!submenu && !action->isSeparator()) {
-        m_action->setCheckable(true);
         connect(m_action, &QAction::triggered, this, [this] {
-            // Qt has toggled the mark already; the handler decides.
-            m_action->setChecked(m_checked);
+            // Qt has toggled a shown mark already; the handler decides.
+            showMark();
             if (onClick && !isBeingDestroyed(this)) onClick();
         });
     }
+}
+
+// A checkable action draws an empty box while unchecked; a menu item shows nothing beside it
+// until it is checked, so the action is checkable only while it carries the mark.
+void VbMenu::showMark() {
+    m_action->setCheckable(m_checked);
+    m_action->setChecked(m_checked);
 }
 
 void VbMenu::setCaption(const QString& c) {
@@ -30,7 +36,7 @@ void VbMenu::setCaption(const QString& c) {
 
 void VbMenu::setChecked(bool c) {
     m_checked = c;
-    m_action->setChecked(c);
+    if (!m_menu && !m_action->isSeparator()) showMark();
 }
 
 void VbMenu::click() {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Menu items addressed by name (and index, for control arrays), with the original's rules:
-// a click does not toggle the check mark by itself, the handler sets it.
+// a click does not toggle the check mark by itself, the handler sets it, and an unchecked item
+// shows no box beside it.
 
 #include <QAction>
 #include <QHash>
@@ -37,6 +38,8 @@ public:
     std::function<void()> onClick;
 
 private:
+    void showMark();
+
     QAction* m_action;
     QMenu* m_menu;
     bool m_checked = false;

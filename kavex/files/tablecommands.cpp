@@ -50,11 +50,7 @@ public:
         m_scope->setModal(false);
         m_scope->show();
     }
-    ~ProgressWindow() {
-        if (!m_scope) return;
-        m_scope->close();
-        delete m_scope.data();
-    }
+    ~ProgressWindow() { close(); }
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
@@ -76,6 +72,12 @@ public:
     // For loops that let no window messages through.
     void repaint() {
         if (m_scope) m_scope->repaint();
+    }
+    // Before a message about the outcome, so that the message is not shown behind it.
+    void close() {
+        if (!m_scope) return;
+        m_scope->close();
+        delete m_scope.data();
     }
 
 private:
@@ -227,6 +229,7 @@ bool SaveTableText(TfrmList* table) {
                                        progress.repaint();
                                        return progress.cancelPressed();
                                    });
+    progress.close();
     if (!ok) reportSaveFailure(error);
     // Only a saved file makes its folder the current one: a failed save must not keep the
     // program in that folder (a full removable disk could not be unmounted).

@@ -13,8 +13,6 @@
 namespace kavex {
 
 namespace {
-bool g_warnWithoutTemplate = false;
-
 QString templateIn(const QString& folder) {
     return plat::Paths::join(plat::Paths::join(folder, QStringLiteral("template")),
                              QStringLiteral("graph.ghf"));
@@ -38,14 +36,6 @@ QString templatePathToRead() {
     if (isFile(userTemplatePath())) return userTemplatePath();
     if (isFile(shippedTemplatePath())) return shippedTemplatePath();
     return {};
-}
-
-void setWarnWithoutTemplate(bool warn) {
-    g_warnWithoutTemplate = warn;
-}
-
-bool warnWithoutTemplate() {
-    return g_warnWithoutTemplate;
 }
 
 void applyBuiltInChartSettings(plat::ChartState& s, int subsets, float maxY, float minY) {
@@ -120,7 +110,7 @@ void InitGraph(plat::ChartWidget* graph, int subsets, float maxY, float minY, do
         s.manualMaxX = maxX;
     }
     if (!haveTemplate) {
-        if (path.isEmpty() && g_warnWithoutTemplate)
+        if (path.isEmpty())
             plat::MsgBox(QStringLiteral("Can not fine the file ") +
                          QDir::toNativeSeparators(userTemplatePath()) +
                          QStringLiteral(" to initialize the graph ,it will use default setting. "

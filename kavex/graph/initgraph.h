@@ -25,19 +25,15 @@ QString shippedTemplatePath();
 // exists, else empty.
 QString templatePathToRead();
 
-// Whether a chart set up without any template file says so with the original hint ("Can not
-// fine the file ..."). Off by default: the built-in settings are the program's shipped default,
-// so nothing is missing.
-void setWarnWithoutTemplate(bool warn);
-bool warnWithoutTemplate();
-
 // The built-in chart settings (four stacked axes of a quarter height each, T1..T4 in blue, aqua,
 // lime and fuchsia on black with a green dotted grid, date-time X labelled "Time"), and for
 // axes 0..subsets-1 an empty label and the manual Y scale minY..maxY.
 void applyBuiltInChartSettings(plat::ChartState& chart, int subsets, float maxY, float minY);
 
 // maxX and minX are date-times; minX 0 leaves the X scaling as the template or the chart had it.
-// A template that cannot be read is reported and the built-in settings are used instead.
+// Without any template the user is told where one would be read from (each time, so that a new
+// user learns how to keep a chart's look) and the built-in settings are used. A template that
+// cannot be read is reported and the built-in settings are used instead.
 void InitGraph(plat::ChartWidget* graph, int subsets, float maxY, float minY, double maxX,
                double minX, int points);
 

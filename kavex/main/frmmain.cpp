@@ -300,8 +300,9 @@ void TfrmMain::fillWindowMenu() {
         QString title = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
         QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(title));
         a->setProperty("kavexChildEntry", true);
-        a->setCheckable(true);
-        a->setChecked(sub == m_mdi->activeSubWindow());
+        // Only the active window's entry carries a mark; the others show no box.
+        a->setCheckable(sub == m_mdi->activeSubWindow());
+        a->setChecked(a->isCheckable());
         QPointer<QMdiSubWindow> target = sub;
         connect(a, &QAction::triggered, this, [this, target] {
             if (!target) return;

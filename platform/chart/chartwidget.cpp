@@ -448,6 +448,60 @@ private:
     int generatedFor_ = -1;
 };
 
+// The time axis: its labels name whole seconds at the finest, so ticks are never closer than a
+// second. A range of a second or two (a chart of one point) would otherwise give several ticks
+// with the same label.
+class TimeTicker : public QCPAxisTickerDateTime {
+protected:
+    double getTickStep(const QCPRange& range) override {
+        return std::max(QCPAxisTickerDateTime::getTickStep(range), 1.0);
+    }
+};
+
+// A curve drawn as a line shows nothing of a point that has no drawn neighbour (a chart of one
+// point, or a point between two nulls): such a point gets a dot of the line's colour.
+class CurveGraph : public QCPGraph {
+public:
+    CurveGraph(QCPAxis* keyAxis, QCPAxis* valueAxis)
+        : QCPGraph(keyAxis, valueAxis) {}
+
+protected:
+    void draw(QCPPainter* painter) override {
+        QCPGraph::draw(painter);
+        drawLonePoints(painter);
+    }
+
+private:
+    void drawLonePoints(QCPPainter* painter) {
+        // Points drawn as marks already show each point.
+        if (lineStyle() == lsNone || !scatterStyle().isNone()) return;
+        if (!keyAxis() || !valueAxis() || mDataContainer->isEmpty()) return;
+        QCPGraphDataContainer::const_iterator it, end;
+        getVisibleDataBounds(it, end, QCPDataRange(0, dataCount()));
+        const auto first = mDataContainer->constBegin();
+        const auto stop = mDataContainer->constEnd();
+        // Equal points at one X are one point.
+        const auto sameAs = [](const QCPGraphData& a, const QCPGraphData& b) {
+            return a.key == b.key && a.value == b.value;
+        };
+        while (it != first && it != stop && sameAs(*(it - 1), *it))
+            --it;
+        const QCPScatterStyle dot(QCPScatterStyle::ssDisc, 3.0 + pen().widthF());
+        applyScattersAntialiasingHint(painter);
+        dot.applyTo(painter, pen());
+        while (it != end && it != stop) {
+            auto last = it;
+            while (last + 1 != stop && sameAs(*(last + 1), *it))
+                ++last;
+            const bool drawnBefore = it != first && !std::isnan((it - 1)->value);
+            const bool drawnAfter = last + 1 != stop && !std::isnan((last + 1)->value);
+            if (!std::isnan(it->value) && !drawnBefore && !drawnAfter)
+                dot.drawShape(painter, coordsToPixels(it->key, it->value));
+            it = last + 1;
+        }
+    }
+};
+
 } // namespace
 
 // ---- The plot: mouse events go through the widget first -------------------------------------
@@ -927,7 +981,7 @@ void ChartWidget::buildLayout() {
     const int axes = s.axisCount();
     QSharedPointer<QCPAxisTicker> ticker;
     if (s.dateTimeX) {
-        QSharedPointer<QCPAxisTickerDateTime> t(new QCPAxisTickerDateTime);
+        QSharedPointer<QCPAxisTickerDateTime> t(new TimeTicker);
         // UTC keys for naive date-times: labels show the stored time without any shift.
         t->setDateTimeSpec(Qt::UTC);
         ticker = t;
@@ -961,7 +1015,8 @@ void ChartWidget::buildLayout() {
 
     for (int sub = 0; sub < s.subsets(); ++sub) {
         QCPAxisRect* r = axisRects_[size_t(s.axisOfSubset(sub))];
-        QCPGraph* g = p->addGraph(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+        // The plot registers and owns the curve.
+        QCPGraph* g = new CurveGraph(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
         g->setData(curves_[size_t(sub)].data);
         if (legend) g->addToLegend(legend);
         graphs_.push_back(g);

@@ -1,7 +1,8 @@
 #pragma once
 
 // A fresh Kavex main window for each test: private program, config and documents folders, a
-// port list of the test's choosing (METER_PORTS), scripted message boxes and a recording beeper.
+// port list of the test's choosing (METER_PORTS), scripted message boxes (the hint of a missing
+// graph template answered whenever it comes) and a recording beeper.
 // The real clock runs unless a test swaps in a FakeClock for a scope.
 
 #include "kavex/link/frmpanel.h"
@@ -36,6 +37,9 @@ protected:
         dialogs.onUnscripted = [](const QString& text) {
             ADD_FAILURE() << "unexpected message box: " << text.toStdString();
         };
+        // Without a graph template every new chart says so; the tests about that look at
+        // dialogs.standingShown.
+        dialogs.answerEvery(QStringLiteral("Can not fine the file "), plat::vbOK);
         plat::setDialogs(&dialogs);
         plat::setBeeper(&beeper);
         plat::resetTermination();

@@ -27,7 +27,6 @@ protected:
         kavex::resetGraphUnit();
         kavex::realTimeExtremes() = kavex::RealTimeExtremes{};
         kavex::saveDialog1() = kavex::SaveDialogMemory{};
-        kavex::setWarnWithoutTemplate(false);
         kavex::setModalRunner([this](QDialog& d) { return runForm(d); });
         scopedClock = std::make_unique<plat::ScopedClock>(fakeClock);
     }
@@ -39,7 +38,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scopedClock.reset();
         kavex::setModalRunner({});
-        kavex::setWarnWithoutTemplate(false);
         EXPECT_TRUE(forms.empty()) << forms.size() << " form answers left";
         KavexTest::TearDown();
     }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QSet>
 #include <cmath>
 
 using kavex::TfrmGraph;
@@ -174,6 +175,43 @@ TEST_F(KGraphRealTime, ExtremesAveragesAndTheTrimOfAStoppedRun) {
     EXPECT_EQ(g->txtT2Avg->text(), "****"); // the null value only
     EXPECT_EQ(g->txtT3Avg->text(), "****"); // beyond +-3000 only
     EXPECT_EQ(g->txtT4Avg->text(), "26.667");
+}
+
+TEST_F(KGraphRealTime, ARecordingOfOneSampleShowsItsPointsUnderTimeLabelsThatDiffer) {
+    startShown();
+    frm->Connected = true;
+    frm->setRunStopEnabled(true, false);
+    frm->SampleTicks = 100;
+    run("100", 0, 1);
+    tick({25.0f, 30.0f, 35.0f, 40.0f});
+    frm->btnStopClick();
+    ASSERT_EQ(chart().points(), 1);
+    // The stop ends the time axis at the moment of the stop, a second after the sample.
+    EXPECT_NEAR((chart().manualMaxX - chart().manualMinX) * 86400.0, 1.0, 1e-3);
+
+    plat::ChartWidget* c = realTimeGraph()->PESGraph1;
+    const QImage img = c->renderImage(c->size());
+    // Each channel's point on its own axis, in the channel's colour.
+    for (int a = 0; a < 4; ++a) {
+        const QColor want = chart().subsetColor(a);
+        const QPoint at = c->graphToPixel(chart().x(a, 0), chart().y(a, 0), a).toPoint();
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+            for (int dx = -1; dx <= 1 && !found; ++dx) {
+                const QColor got = img.pixelColor(at + QPoint(dx, dy));
+                found = std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                            std::abs(got.blue() - want.blue()) <
+                        60;
+            }
+        EXPECT_TRUE(found) << "no point of T" << a + 1 << " at " << at.x() << "," << at.y();
+    }
+    // The time labels under the lowest axis name different moments.
+    QCPAxisRect* lowest = c->plot()->axisRect(c->plot()->axisRectCount() - 1);
+    const QVector<QString> labels = lowest->axis(QCPAxis::atBottom)->tickVectorLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+        << QStringList(labels.begin(), labels.end()).join(" | ").toStdString();
+    EXPECT_TRUE(labels.contains("10:00:00\n2026/03/14")) << labels.first().toStdString();
 }
 
 TEST_F(KGraphRealTime, StopWaitsForARunningPollTickAtMostTwoAndAHalfSeconds) {

@@ -111,19 +111,45 @@ TEST_F(KGraphWindow, WithoutATemplateTheBuiltInSettingsApply) {
     EXPECT_EQ(g->Grid2->columnWidth(3), 65);
 }
 
-TEST_F(KGraphWindow, TheOriginalHintForAMissingTemplateWhenAskedFor) {
-    kavex::setWarnWithoutTemplate(true);
-    dialogs.answer(plat::vbOK);
-    startProgram();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_TRUE(dialogs.shown[0].text.startsWith("Can not fine the file "));
-    EXPECT_TRUE(dialogs.shown[0].text.endsWith(
+TEST_F(KGraphWindow, WithoutATemplateEveryNewChartSaysSo) {
+    const QString hint =
+        "Can not fine the file " + QDir::toNativeSeparators(kavex::userTemplatePath()) +
         " to initialize the graph ,it will use default setting. You can click Graph Option "
-        "button , then make some change and save."));
-    // Every new chart says it again while the file is missing.
-    dialogs.answer(plat::vbOK);
+        "button , then make some change and save.";
+    // The program as a user starts it: the main window shown, its start run from the event loop.
+    frm = new kavex::TfrmMain();
+    bool started = false;
+    QObject::connect(frm, &kavex::TfrmMain::formShowDone, frm, [&started] { started = true; });
+    frm->resize(1000, 700);
+    frm->show();
+    ASSERT_TRUE(waitUntil([&started] { return started; }));
+    frm->MainTimer->setEnabled(false);
+    ASSERT_TRUE(realTimeGraph());
+    ASSERT_EQ(dialogs.standingShown.size(), 1u);
+    EXPECT_EQ(dialogs.standingShown[0].text, hint);
+    EXPECT_EQ(dialogs.standingShown[0].style, plat::vbOKOnly);
+    EXPECT_TRUE(dialogs.shown.empty());
+    // The built-in settings were used.
+    EXPECT_EQ(realTimeGraph()->PESGraph1->state().subsetColor(1), QColor(0, 255, 255));
+
+    // Every new chart says it again while the file is missing: the real-time graph closed and
+    // opened again from the View menu, and a graph of a table.
+    ASSERT_TRUE(frm->childFrameOf(realTimeGraph())->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frm->menu("RealTimeGraph1")->action()->trigger();
+    ASSERT_TRUE(realTimeGraph());
+    EXPECT_EQ(dialogs.standingShown.size(), 2u);
     newGraph("Table 1");
-    EXPECT_EQ(dialogs.shown.size(), 2u);
+    ASSERT_EQ(dialogs.standingShown.size(), 3u);
+    EXPECT_EQ(dialogs.standingShown[2].text, hint);
+
+    // A template shipped with the program is a template: nothing is missing.
+    const QString shipped = kavex::shippedTemplatePath();
+    QDir().mkpath(QFileInfo(shipped).absolutePath());
+    ASSERT_EQ(plat::saveGraphFile(shipped, realTimeGraph()->PESGraph1->state()),
+              plat::GraphFileStatus::Ok);
+    newGraph("Table 2");
+    EXPECT_EQ(dialogs.standingShown.size(), 3u);
 }
 
 TEST_F(KGraphWindow, TheYAxisDialogKeepsItsScalesAsTheTemplateOfNewGraphs) {
@@ -166,10 +192,10 @@ TEST_F(KGraphWindow, TheYAxisDialogKeepsItsScalesAsTheTemplateOfNewGraphs) {
     EXPECT_FALSE(stored.table.show);
     EXPECT_TRUE(s.table.show); // the chart itself keeps its table
 
-    // A new graph: no hint even when asked for, the template's scales and titles, and what
-    // InitGraph always sets.
-    kavex::setWarnWithoutTemplate(true);
+    // A new graph: no hint, the template's scales and titles, and what InitGraph always sets.
+    const size_t hints = dialogs.standingShown.size();
     TfrmGraph* table = newGraph("Table 1", 6);
+    EXPECT_EQ(dialogs.standingShown.size(), hints);
     EXPECT_TRUE(dialogs.shown.empty());
     const plat::ChartState& t = table->PESGraph1->state();
     EXPECT_EQ(t.subsetLabel(0), "Probe 1");

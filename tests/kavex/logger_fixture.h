@@ -28,7 +28,6 @@ protected:
         KavexTest::SetUp();
         plat::Paths::setDataDir(QStringLiteral("kavex"), root + "/data");
         kavex::resetGraphUnit();
-        kavex::setWarnWithoutTemplate(false);
         kavex::setModalRunner([this](QDialog& d) {
             ++formsShown;
             if (forms.empty()) {

@@ -9,6 +9,7 @@
 #include "kavex/main/glyphs.h"
 #include "kavex/main/module.h"
 #include "kavex_fixture.h"
+#include "support/drawn_menu.h"
 #include "support/title_bar_icons.h"
 
 #include <QApplication>
@@ -111,6 +112,32 @@ TEST_F(KavexTest, TileStacksTheChildrenAtFullWidth) {
         if (!a->isSeparator()) entries.append(a->text());
     EXPECT_EQ(entries, (QStringList{"&Tile", "&Cascade", "&1 Real-Time Graph", "&2 PANEL",
                                     "&3 Child 0", "&4 Child 1"}));
+}
+
+TEST_F(KavexTest, MenusDrawAMarkOnlyBesideCheckedItemsAndNoEmptyBoxes) {
+    startProgram();
+    frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm));
+    frm->mdiArea()->setActiveSubWindow(frm->childFrameOf(frm->RealTimeGraphWindow));
+    // Every menu as it is drawn, the Window menu with its list of children.
+    QStringList withMark, withEmptyBox, drawn;
+    for (QAction* top : frm->menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (const testing_support::DrawnMenuItem& d : testing_support::drawnMenuItems(menu)) {
+                drawn << d.text;
+                if (d.indicator) (d.checked ? withMark : withEmptyBox) << d.text;
+            }
+    EXPECT_TRUE(drawn.contains("&Open") && drawn.contains("&2 PANEL"))
+        << drawn.join(", ").toStdString();
+    EXPECT_EQ(withMark, (QStringList{"&Control Panel", "Real Time &Graph", "&1 Real-Time Graph"}));
+    EXPECT_EQ(withEmptyBox, QStringList());
+
+    // Closing the real-time graph takes its mark away; the item shows no box then.
+    ASSERT_TRUE(frm->childFrameOf(frm->RealTimeGraphWindow)->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const testing_support::DrawnMenuItem& d :
+         testing_support::drawnMenuItems(frm->menu("View1")->menu()))
+        EXPECT_EQ(d.indicator, d.text == "&Control Panel") << d.text.toStdString();
 }
 
 TEST_F(KavexTest, ChildThatRefusesToCloseKeepsTheProgramAndItsPort) {

@@ -454,7 +454,16 @@ TEST_F(TableWindowTest, AFileThatCannotBeWrittenIsReportedAndAnOldOneKept) {
     saveAs(docs + "/no/such/folder/out.txt");
     range(true);
     dialogs.answer(plat::vbOK);
-    EXPECT_FALSE(SaveTableText(t));
+    // The message comes once the progress window has gone, not behind it.
+    QStringList underTheMessage;
+    dialogs.onMessage = [&underTheMessage](const plat::MessageRequest&) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmScope*>(w) && w->isVisible()) underTheMessage << w->windowTitle();
+    };
+    frm->menu("Save1")->click();
+    dialogs.onMessage = nullptr;
+    EXPECT_EQ(underTheMessage, QStringList());
+    EXPECT_FALSE(QFileInfo::exists(docs + "/no/such/folder/out.txt"));
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].text.startsWith(
         "The file " + QDir::toNativeSeparators(docs + "/no/such/folder/out.txt") +

@@ -2,6 +2,7 @@
 #include "platform/formref.h"
 #include "platform/menus.h"
 #include "platform/vbform.h"
+#include "support/drawn_menu.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 using namespace plat;
 
@@ -236,6 +239,44 @@ TEST(MenusTest, ClickDoesNotToggleTheMark) {
     stop->setEnabled(false);
     stop->click();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(MenusTest, OnlyACheckedItemDrawsAnIndicatorAndItShowsTheMark) {
+    QMenuBar bar;
+    MenuRegistry reg;
+    VbMenu* file = reg.addMenu(&bar, "mnfile", "File");
+    VbMenu* open = reg.addItem(file->menu(), "mnopen", "Open", QKeySequence(Qt::CTRL | Qt::Key_O));
+    reg.addItem(file->menu(), "-", "-");
+    VbMenu* run = reg.addItem(file->menu(), "mnrun", "Run");
+    VbMenu* stop = reg.addItem(file->menu(), "mnstop", "Stop");
+    VbMenu* sub = reg.addMenu(file->menu(), "mnsub", "More");
+    reg.addItem(sub->menu(), "mnmore", "More item");
+    stop->setChecked(true);
+    // A click on a checked item whose handler keeps the mark, one on an unchecked item whose
+    // handler leaves it unchecked.
+    stop->action()->trigger();
+    run->action()->trigger();
+    using Item = std::tuple<QString, bool, bool>; // text, indicator, mark
+    auto drawn = [&] {
+        std::vector<Item> out;
+        for (const testing_support::DrawnMenuItem& d :
+             testing_support::drawnMenuItems(file->menu()))
+            out.emplace_back(d.text, d.indicator, d.checked);
+        return out;
+    };
+    EXPECT_EQ(drawn(), (std::vector<Item>{{"Open", false, false},
+                                          {"Run", false, false},
+                                          {"Stop", true, true},
+                                          {"More", false, false}}));
+    // The mark moves: the item that loses it draws no empty box.
+    stop->setChecked(false);
+    run->setChecked(true);
+    EXPECT_EQ(drawn(), (std::vector<Item>{{"Open", false, false},
+                                          {"Run", true, true},
+                                          {"Stop", false, false},
+                                          {"More", false, false}}));
+    EXPECT_FALSE(open->Checked());
+    EXPECT_FALSE(stop->Checked());
 }
 
 TEST(TimerTest, IntervalRestartsAndNestedTicksAreSkipped) {

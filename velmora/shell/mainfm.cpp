@@ -225,15 +225,6 @@ void MainFm::buildMenus() {
     // Shown by the numeric text boxes instead of the edit menu; its item does nothing.
     plat::VbMenu* blank = hidden("Mblank", "Mblank");
     item(blank, "Invalid", "Invalid", nullptr);
-
-    // Only the items that ever carry a mark draw a check indicator; a box beside Open or Exit
-    // would read as an option. The others still keep their Checked value.
-    static const QStringList kMarkable = {
-        "mnrun",   "mnpause",   "mnstop",       "mnDataLoin", "mnVieAll",    "mnVieT1",
-        "mnVieT2", "mnVieT3",   "mnVieT4",      "mnVieT1T2",  "mnVieT3T4",   "mngr",
-        "mntab",   "mncascade", "mnhorizontal", "mnvertical", "mnArr_icons", "mnLan"};
-    for (plat::VbMenu* m : m_menus.all())
-        if (!m->menu() && !kMarkable.contains(m->name())) m->action()->setCheckable(false);
 }
 
 void MainFm::buildToolBar() {
@@ -429,8 +420,9 @@ void MainFm::fillWindowList() {
         QAction* a =
             win->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->widget()->windowTitle()));
         a->setObjectName(QStringLiteral("MainFm_window_%1").arg(n));
-        a->setCheckable(true);
-        a->setChecked(sub == m_mdi->activeSubWindow());
+        // Only the active window's entry carries a mark; the others show no box.
+        a->setCheckable(sub == m_mdi->activeSubWindow());
+        a->setChecked(a->isCheckable());
         QPointer<QMdiSubWindow> target(sub);
         connect(a, &QAction::triggered, this, [this, target] {
             if (target) m_mdi->setActiveSubWindow(target);

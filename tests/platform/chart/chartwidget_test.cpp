@@ -121,6 +121,31 @@ TEST_F(ChartWidgetTest, DrawsTheCurveAndBreaksItAtTheNullValue) {
     EXPECT_EQ(img.pixelColor(2, 2), s.deskColor);
 }
 
+TEST_F(ChartWidgetTest, APointWithoutADrawnNeighbourIsADot) {
+    // Points 4 and 9 stand between nulls; points 6 and 7 make a line of their own.
+    ChartState s = flatLine();
+    for (int p : {3, 5, 8, 10})
+        s.setY(0, p, 9999.0);
+    s.setY(0, 4, 2.0);
+    s.setY(0, 9, 8.0);
+    set(s);
+    const QImage img = chart.renderImage(chart.size());
+    EXPECT_TRUE(colourNear(img, px(4, 2), 1, isBlue));
+    EXPECT_TRUE(colourNear(img, px(9, 8), 1, isBlue));
+    EXPECT_TRUE(colourNear(img, px(6.5, 5), 1, isBlue));
+    // Dots, not lines to anywhere.
+    for (double x : {3.5, 4.5, 8.5})
+        EXPECT_FALSE(colourNear(img, px(x, x < 6 ? 2 : 8), 2, isBlue)) << x;
+
+    // A chart of one point.
+    ChartState one = flatLine();
+    one.setPoints(1);
+    one.setX(0, 0, 5.0);
+    one.setY(0, 0, 5.0);
+    set(one);
+    EXPECT_TRUE(colourNear(chart.renderImage(chart.size()), px(5, 5), 1, isBlue));
+}
+
 TEST_F(ChartWidgetTest, LineGapThresholdBreaksLongJumps) {
     ChartState s = flatLine();
     s.setX(0, 6, 9.0); // points 5 .. 6 jump from x 5 to x 9

@@ -3,6 +3,7 @@
 // work windows.
 #include "platform/clock.h"
 #include "platform/inistore.h"
+#include "support/drawn_menu.h"
 #include "support/velmora_fixture.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/readouts/fmmo.h"
@@ -160,11 +161,19 @@ TEST_F(Menus, ShortcutsAndInitialMarks) {
     for (plat::VbMenu* item : main->menus().all())
         if (item->Checked()) marked << item->action()->objectName();
     EXPECT_EQ(marked, QStringList({"mnstop", "mnArr_icons", "mnLan_0"}));
-    // Items that never carry a mark draw no empty check box.
-    EXPECT_FALSE(m("mnopen")->action()->isCheckable());
-    EXPECT_FALSE(m("mnexit")->action()->isCheckable());
-    EXPECT_TRUE(m("mnVieT3T4")->action()->isCheckable());
-    EXPECT_TRUE(m("mnLan", 30)->action()->isCheckable());
+    // As the menus are drawn: no box beside an unchecked item (Data Logger > Download Data
+    // among them), the mark beside a checked one.
+    QStringList withMark, withEmptyBox;
+    for (QAction* top : main->menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (const testing_support::DrawnMenuItem& d : testing_support::drawnMenuItems(menu))
+                if (d.indicator) (d.checked ? withMark : withEmptyBox) << d.text;
+    EXPECT_EQ(withMark, QStringList({"1029", "1038", "English"}));
+    EXPECT_EQ(withEmptyBox, QStringList());
+    const auto logger = testing_support::drawnMenuItems(m("mndatalogger")->menu());
+    ASSERT_EQ(logger.size(), 1u);
+    EXPECT_EQ(logger[0].text, "1031");
+    EXPECT_FALSE(logger[0].indicator);
 }
 
 TEST_F(Menus, LanguageMenuHasThreeFixedItemsAndTwentyEightHiddenOnes) {
@@ -441,6 +450,12 @@ TEST_F(Menus, WindowMenuListsTheShownChildWindows) {
     ASSERT_NE(second, nullptr);
     second->trigger();
     EXPECT_EQ(main->mdiArea()->activeSubWindow(), forms::frmGraph->subWindow());
+    // The active window's entry carries the mark (beside that of "Arrange Icons"); the other
+    // shows no box.
+    QStringList marks;
+    for (const testing_support::DrawnMenuItem& d : testing_support::drawnMenuItems(win))
+        if (d.indicator) marks << (d.checked ? "mark " : "box ") + d.text;
+    EXPECT_EQ(marks, QStringList({"mark 1038", "mark &2 Graph window"}));
     // The four arrangement items keep their place at the top.
     EXPECT_EQ(win->actions().first(), m("mncascade")->action());
 }
