@@ -599,8 +599,7 @@ QFont VbFlexGrid::cellFont(int r, int c) const {
 }
 
 int VbFlexGrid::cellTextWidth(int r, int c) const {
-    const int column =
-        c >= 0 && c < m_model->columnCount() ? columnWidth(c) : twipsToPx(ColWidth(c));
+    const int column = shownColWidth(c);
     if (r != 0) return std::max(0, column - 2 * kCellMargin);
     // The header view keeps its style's margin on either side.
     const QHeaderView* h = horizontalHeader();
@@ -628,7 +627,55 @@ int VbFlexGrid::ColWidth(int c) const {
 void VbFlexGrid::setColWidth(int c, int twips) {
     if (c < 0 || c >= int(m_colWidth.size()) || twips < -1) return;
     m_colWidth[size_t(c)] = twips;
-    if (c < m_model->columnCount()) horizontalHeader()->resizeSection(c, twipsToPx(ColWidth(c)));
+    if (c >= m_model->columnCount()) return;
+    if (m_fitView)
+        applyColumnWidths(); // one width changes the share of every column
+    else
+        horizontalHeader()->resizeSection(c, twipsToPx(ColWidth(c)));
+}
+
+void VbFlexGrid::setColumnsFitView(bool on) {
+    if (m_fitView == on) return;
+    m_fitView = on;
+    applyColumnWidths();
+}
+
+int VbFlexGrid::shownColWidth(int c) const {
+    const int n = std::min(m_model->columnCount(), int(m_colWidth.size()));
+    if (c < 0 || c >= int(m_colWidth.size())) return 0;
+    const int own = twipsToPx(ColWidth(c));
+    if (!m_fitView || c >= n) return own;
+    // The scroll bar's room is kept also while every row shows, so that the columns do not
+    // change width when the rows grow past the view.
+    const int room = width() - 2 * frameWidth() -
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    qint64 total = 0, before = 0;
+    for (int k = 0; k < n; ++k) {
+        total += twipsToPx(ColWidth(k));
+        if (k < c) before += twipsToPx(ColWidth(k));
+    }
+    if (room <= 0 || total <= room) return own;
+    // Rounded at the running sum, so that the columns together fill the room exactly.
+    const auto share = [&](qint64 px) { return int((px * room + total / 2) / total); };
+    return share(before + own) - share(before);
+}
+
+double VbFlexGrid::fittingFontSize(double points, const std::vector<QStringList>& widest) const {
+    if (!std::isfinite(points) || points <= 0) return points;
+    QFont f = makeFont(m_fontName, points);
+    const auto fits = [&] {
+        const QFontMetricsF m(f);
+        for (size_t c = 0; c < widest.size(); ++c)
+            for (const QString& text : widest[c])
+                if (m.horizontalAdvance(text) > cellTextWidth(1, int(c))) return false;
+        return true;
+    };
+    double size = points;
+    while (size > kSmallestPoints && !fits()) {
+        size = std::max(kSmallestPoints, size - 0.25);
+        f.setPointSizeF(size);
+    }
+    return size;
 }
 
 int VbFlexGrid::RowHeight(int r) const {
@@ -654,6 +701,8 @@ void VbFlexGrid::Move(double left, double top, double width, double height) {
         !std::isfinite(height) || width < 0 || height < 0)
         return;
     moveTwips(this, left, top, width, height);
+    // Also while hidden, when the resize event waits for the grid to show.
+    if (m_fitView) applyColumnWidths();
     m_topRow = std::clamp(m_topRow, 1, maxTopRow());
     applyScroll();
 }
@@ -786,6 +835,11 @@ void VbFlexGrid::updateGeometries() {
     applyScroll();
 }
 
+void VbFlexGrid::resizeEvent(QResizeEvent* e) {
+    QTableView::resizeEvent(e);
+    if (m_fitView) applyColumnWidths();
+}
+
 void VbFlexGrid::shapeChanged() {
     const size_t cols = size_t(Cols());
     if (m_colWidth.size() != cols) {
@@ -838,7 +892,7 @@ void VbFlexGrid::applyRowHeight() {
 void VbFlexGrid::applyColumnWidths() {
     const int n = std::min(m_model->columnCount(), int(m_colWidth.size()));
     for (int c = 0; c < n; ++c)
-        horizontalHeader()->resizeSection(c, twipsToPx(ColWidth(c)));
+        horizontalHeader()->resizeSection(c, shownColWidth(c));
 }
 
 void VbFlexGrid::applyScroll() {

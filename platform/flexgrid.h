@@ -8,6 +8,7 @@
 // through a model that shows row 0 as the horizontal header.
 
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <cstdint>
 #include <memory>
@@ -186,6 +187,9 @@ public:
     QFont cellFont(int r, int c) const;
     // Pixels the text of a cell may take across: the column less the margins.
     int cellTextWidth(int r, int c) const;
+    // The largest size, at most `points` and in quarter points, at which the grid's font shows
+    // each text of `widest[c]` whole in the data cells of column c.
+    double fittingFontSize(double points, const std::vector<QStringList>& widest) const;
 
     // 0 left top .. 8 right bottom as the control numbers them (4 = centred), 9 general (text
     // left, numbers right). Applies to the column's header cell too.
@@ -195,6 +199,12 @@ public:
     // Column width in twips as set (960 until set); -1 restores the default width.
     int ColWidth(int c) const;
     void setColWidth(int c, int twips);
+    // Off by default. On, columns that together are wider than the view less a vertical scroll
+    // bar are drawn narrower in proportion, so that the scroll bar never covers the last one
+    // and no row needs scrolling across; ColWidth keeps the widths as set.
+    void setColumnsFitView(bool on);
+    // Pixels column c is drawn across.
+    int shownColWidth(int c) const;
     // Every row has the height that the grid's font needs.
     int RowHeight(int r) const;
     // Twips of the control.
@@ -234,6 +244,7 @@ public:
 
 protected:
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -254,7 +265,8 @@ private:
     GridStore m_store;
     FlexGridModel* m_model = nullptr;
     FlexGridDelegate* m_delegate = nullptr;
-    std::vector<int> m_colWidth;     // twips, -1 default
+    std::vector<int> m_colWidth; // twips, -1 default
+    bool m_fitView = false;
     std::vector<int> m_colAlignment; // control's numbering
     int m_row = 1, m_col = 1, m_rowSel = 1, m_colSel = 1;
     int m_topRow = 1;

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QProxyStyle>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -36,14 +37,43 @@ public:
         : m_form(form) {}
     ~FormSubWindow() override {
         if (!m_form) return;
-        removeEventFilter(m_form);
         m_form->m_sub = nullptr;
         m_form->markDestroying();
     }
     // The form goes first and takes itself out.
     void forgetForm() { m_form = nullptr; }
 
+protected:
+    // The form hears of a size, place or state only after Qt has applied it: a maximized
+    // sub-window gets its new size from the state change itself.
+    void resizeEvent(QResizeEvent* e) override {
+        QMdiSubWindow::resizeEvent(e);
+        if (m_form && isVisible()) m_form->syncFromWidget();
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QMdiSubWindow::moveEvent(e);
+        if (m_form && isVisible()) m_form->syncFromWidget();
+    }
+    void changeEvent(QEvent* e) override {
+        if (!m_form || e->type() != QEvent::WindowStateChange) {
+            QMdiSubWindow::changeEvent(e);
+            return;
+        }
+        // A change the form made itself (setWindowState_) is already its state.
+        const int state = stateOf(windowState());
+        const bool fromOutside = state != m_form->m_windowState && isVisible();
+        // The sizes that arrive while Qt applies the state belong to the new state.
+        if (fromOutside) m_form->m_windowState = state;
+        QMdiSubWindow::changeEvent(e);
+        if (fromOutside) m_form->stateApplied();
+    }
+
 private:
+    static int stateOf(Qt::WindowStates s) {
+        return (s & Qt::WindowMinimized)   ? vbMinimized
+               : (s & Qt::WindowMaximized) ? vbMaximized
+                                           : vbNormal;
+    }
     VbForm* m_form;
 };
 
@@ -64,7 +94,6 @@ VbForm::VbForm(const QString& name, QMdiArea* mdiArea) {
         m_sub->setObjectName(name + "_sub");
         // The sub-window must outlive nothing: the form owns its lifetime, not the close box.
         m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
-        m_sub->installEventFilter(this);
         m_sub->hide();
     } else {
         hide();
@@ -77,7 +106,6 @@ VbForm::~VbForm() {
         auto* sub = static_cast<FormSubWindow*>(m_sub.data());
         m_sub = nullptr;
         sub->forgetForm();
-        sub->removeEventFilter(this);
         sub->setWidget(nullptr);
         sub->deleteLater();
     }
@@ -227,22 +255,30 @@ void VbForm::setToolWindow() {
     }
 }
 
+bool VbForm::showsMaximized() const {
+    return m_windowState == vbMaximized && m_visible && outer()->isVisible();
+}
+
+// The form's own widget is its client area with the menus and tool bars: the title bar and the
+// borders of a sub-window lie around it, and those of a top-level window are drawn by the
+// window manager outside the window.
 double VbForm::ScaleWidth() const {
+    if (showsMaximized()) return pxToTwips(width());
+    if (!m_sub) return m_width;
     return std::max(0.0, m_width - 2 * kBorderTwips);
 }
 
 double VbForm::ScaleHeight() const {
-    return std::max(0.0, m_height - m_captionTwips - 2 * kBorderTwips - m_chrome);
+    if (showsMaximized()) return std::max(0.0, pxToTwips(height()) - chromeTwips());
+    if (!m_sub) return std::max(0.0, m_height - chromeTwips());
+    return std::max(0.0, m_height - m_captionTwips - 2 * kBorderTwips - chromeTwips());
 }
 
 void VbForm::setWindowState_(int state) {
     if (state == m_windowState) return;
     m_windowState = state;
-    if (m_visible) {
-        showInState(outer());
-        if (state == vbNormal) applyGeometry();
-    }
-    runResize();
+    if (m_visible) showInState(outer());
+    stateApplied();
 }
 
 void VbForm::SetFocus() {
@@ -264,15 +300,33 @@ void VbForm::applyGeometry() {
     if (m_sub) {
         w->setGeometry(r);
     } else {
-        w->move(r.topLeft());
+        // The window manager draws the frame around the window, not inside it: a window placed
+        // above or left of the screen's edge (the original's -60, -60 hid its border there)
+        // would start with its title bar off the screen, by more the larger the scale.
+        QPoint topLeft = r.topLeft();
+        if (const QScreen* screen = w->screen()) {
+            const QRect area = screen->availableGeometry();
+            topLeft = QPoint(std::max(topLeft.x(), area.left()), std::max(topLeft.y(), area.top()));
+        }
+        w->move(topLeft);
         w->resize(r.size());
     }
     m_applying = false;
 }
 
 void VbForm::syncFromWidget() {
-    if (m_applying || m_windowState != vbNormal) return;
+    if (m_applying) return;
     QWidget* w = outer();
+    // The size a maximized window fills is not its own, which its normal state gets back;
+    // the layout follows it all the same.
+    if (m_windowState == vbMaximized) {
+        if (w->size() != m_maximizedSize) {
+            m_maximizedSize = w->size();
+            runResize();
+        }
+        return;
+    }
+    if (m_windowState != vbNormal) return;
     QRect r = m_sub ? w->geometry() : QRect(w->pos(), w->size());
     m_left = pxToTwips(r.x());
     m_top = pxToTwips(r.y());
@@ -281,6 +335,12 @@ void VbForm::syncFromWidget() {
     m_width = nw;
     m_height = nh;
     if (sized) runResize();
+}
+
+void VbForm::stateApplied() {
+    if (m_windowState == vbNormal) applyGeometry();
+    m_maximizedSize = m_windowState == vbMaximized ? outer()->size() : QSize();
+    runResize();
 }
 
 void VbForm::runResize() {
@@ -302,31 +362,6 @@ void VbForm::moveEvent(QMoveEvent* e) {
         m_left = pxToTwips(pos().x());
         m_top = pxToTwips(pos().y());
     }
-}
-
-bool VbForm::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == m_sub) {
-        switch (e->type()) {
-        case QEvent::Resize:
-        case QEvent::Move:
-            if (m_sub->isVisible()) syncFromWidget();
-            break;
-        case QEvent::WindowStateChange: {
-            Qt::WindowStates s = m_sub->windowState();
-            int ns = (s & Qt::WindowMinimized)   ? vbMinimized
-                     : (s & Qt::WindowMaximized) ? vbMaximized
-                                                 : vbNormal;
-            if (ns != m_windowState && m_sub->isVisible()) {
-                m_windowState = ns;
-                runResize();
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return QMainWindow::eventFilter(watched, e);
 }
 
 } // namespace plat

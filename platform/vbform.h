@@ -84,7 +84,8 @@ public:
     void MoveFixedCentred(double width, double height);
 
     // Inner (client) size in twips, derived from the outer size so that it is right even while
-    // the window has never been shown.
+    // the window has never been shown; while the window is shown maximized, the size of the
+    // area it fills.
     double ScaleWidth() const;
     double ScaleHeight() const;
 
@@ -99,7 +100,7 @@ public:
     bool isMdiChild() const { return m_sub != nullptr; }
 
     // Extra height that lies between the frame and the client area besides the caption (menus,
-    // tool bars); the main window sets it.
+    // tool bars).
     void setChromeHeight(double twips) { m_chrome = twips; }
 
     // A fixed tool window: a small title bar with only a close box. In an MDI area the
@@ -126,11 +127,13 @@ protected:
     }
     virtual void Form_Unload(int& cancel) { Q_UNUSED(cancel); }
     virtual void Form_Resize() {}
+    // The height of the menus and tool bars above the client area; a form whose bars can
+    // change height measures them.
+    virtual double chromeTwips() const { return m_chrome; }
 
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
     QWidget* outer() const;
     void runResize();
@@ -141,7 +144,12 @@ private:
     friend class FormSubWindow;
     void applyGeometry();
     void showInState(QWidget* w);
+    // Takes the size, place and state that the window system or the user gave the window.
     void syncFromWidget();
+    // After a state change has been applied: the normal state gets the form's own geometry
+    // back, and the layout runs for the size the new state shows.
+    void stateApplied();
+    bool showsMaximized() const;
     void markDestroying();
 
     QWidget* m_client = nullptr;
@@ -158,6 +166,8 @@ private:
     int m_windowState = vbNormal;
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     double m_chrome = 0;
+    // The size last laid out for while maximized.
+    QSize m_maximizedSize;
 };
 
 } // namespace plat

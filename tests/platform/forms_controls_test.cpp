@@ -28,12 +28,15 @@ public:
     bool refuse = true;
     // Counts resizes also where the form itself can no longer be asked.
     int* resizeCount = nullptr;
+    // The client size each Resize handler saw.
+    std::vector<QSizeF> seen;
 
 protected:
     void Form_Load() override { ++loads; }
     void Form_Resize() override {
         ++resizes;
         if (resizeCount) ++*resizeCount;
+        seen.emplace_back(ScaleWidth(), ScaleHeight());
         setWidth(Width()); // a handler that writes its own size must not recurse
     }
     void Form_QueryUnload(int& cancel, int mode) override {
@@ -62,7 +65,8 @@ TEST(VbFormTest, LoadsOnceAndResizesWhileHidden) {
     f.setHeight(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(f.Height(), 8850);
     EXPECT_EQ(f.resizes, 1);
-    EXPECT_DOUBLE_EQ(f.ScaleWidth(), 12000 - 2 * VbForm::kBorderTwips);
+    // A top-level window's frame is the window manager's, drawn outside the window.
+    EXPECT_DOUBLE_EQ(f.ScaleWidth(), 12000);
     ref.destroy();
 }
 
@@ -85,6 +89,45 @@ TEST(VbFormTest, UserCloseOfAnMdiChildCanBecomeAHide) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ref.peek(), nullptr);
     EXPECT_EQ(ref->loads, 1);
+    ref.destroy();
+}
+
+// Maximized with its frame's button, a form inside an MDI area is laid out for the area it
+// fills, again when the area changes size, and for its own size, which it kept, once restored.
+TEST(VbFormTest, AMaximizedMdiChildIsLaidOutForTheAreaItFills) {
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    FormRef<ProbeForm> ref([&] { return new ProbeForm(&area); });
+    ProbeForm& f = *ref;
+    f.Move(0, 0, 6000, 4500);
+    f.Show();
+    QCoreApplication::processEvents();
+    const QSizeF normal(f.ScaleWidth(), f.ScaleHeight());
+    const auto shown = [&f] { return QSizeF(pxToTwips(f.width()), pxToTwips(f.height())); };
+
+    f.seen.clear();
+    f.subWindow()->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.WindowState(), vbMaximized);
+    ASSERT_FALSE(f.seen.empty());
+    EXPECT_EQ(f.seen.back(), shown());
+    EXPECT_GT(f.seen.back().width(), normal.width() * 1.5);
+    EXPECT_EQ(f.Width(), 6000);
+
+    f.seen.clear();
+    area.resize(900, 700);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(f.seen.empty());
+    EXPECT_EQ(f.seen.back(), shown());
+
+    f.seen.clear();
+    f.subWindow()->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.WindowState(), vbNormal);
+    ASSERT_FALSE(f.seen.empty());
+    EXPECT_EQ(f.seen.back(), normal);
+    EXPECT_EQ(f.subWindow()->width(), twipsToPx(6000));
     ref.destroy();
 }
 

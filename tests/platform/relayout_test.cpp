@@ -255,7 +255,7 @@ TEST_F(Window, StepsRunBetweenScalingAndTheNewReference) {
 
 TEST(LayoutUnits, EachContainerMeasuresInItsUnits) {
     VbForm form(QStringLiteral("Units"));
-    form.Move(0, 0, 4120, 2510); // a client of 4000 x 2000 twips
+    form.Move(0, 0, 4000, 2000); // a top-level window: all of it is client area
     QWidget* c = form.client();
     auto* frame = new VbFrame(c);
     auto* inFrame = new VbLabel(frame);

@@ -104,9 +104,18 @@ MainFm::MainFm()
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::ApplicationShortcut);
     connect(f1, &QShortcut::activated, this, [this] { mnhe_Click(); });
-    // Menu bar and tool bar lie between the frame and the MDI area.
-    setChromeHeight(300 + 630);
     Move(0, 0, kDesignWidth, kDesignHeight);
+}
+
+double MainFm::chromeTwips() const {
+    // As the window's layout measures them, also before the window is shown or laid out.
+    int px = 0;
+    if (QWidget* bar = menuWidget(); bar && !bar->isHidden()) {
+        const int w = std::max(1, width());
+        px += bar->hasHeightForWidth() ? bar->heightForWidth(w) : bar->sizeHint().height();
+    }
+    if (Toolbar1 && !Toolbar1->isHidden()) px += Toolbar1->sizeHint().height();
+    return plat::pxToTwips(px);
 }
 
 void MainFm::buildMenus() {

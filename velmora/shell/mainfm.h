@@ -198,6 +198,8 @@ protected:
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
     void Form_Resize() override;
+    // The menu bar (in as many rows as its items need at the window's width) and the tool bar.
+    double chromeTwips() const override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     // The menu bar and the tool bar offer no menu for hiding the tool bar.
     QMenu* createPopupMenu() override { return nullptr; }

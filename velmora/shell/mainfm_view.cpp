@@ -34,6 +34,14 @@ QString captionText(int id) {
 void showIfHidden(plat::VbForm& f) {
     if (!f.Visible()) f.Show();
 }
+
+// The table shown for a work mode, at once as wide as that mode has it: the logger and the
+// opened-file modes give it the reading window's column too.
+void showTable() {
+    FmGrid& grid = *forms::FmGrid;
+    grid.Show();
+    if (grid.WindowState() == plat::vbNormal) grid.setWidth(grid.modeWidth());
+}
 } // namespace
 
 plat::VbForm& MainFm::panel(int i) {
@@ -84,13 +92,13 @@ void MainFm::Model0_call() {
 
 void MainFm::Model1_call() {
     forms::frmgraph2->Show();
-    forms::FmGrid->Show();
+    showTable();
     forms::frmgraph2->RE_display();
 }
 
 void MainFm::Model2_call() {
     forms::frmgraph2->Show();
-    forms::FmGrid->Show();
+    showTable();
     if (forms::frmgraph2->Visible()) forms::frmgraph2->setCaption(captionText(1058));
     if (forms::FmGrid->Visible()) forms::FmGrid->setCaption(captionText(1054));
     forms::FmGrid->DATA_SET2();

@@ -12,6 +12,8 @@
 #include "velmora/shell/mainfm.h"
 
 #include <QFontMetricsF>
+#include <QListWidget>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -93,6 +95,47 @@ void fitBox(QLineEdit& box, const QString& widest, double points) {
         f.setPointSizeF(size);
     }
     if (box.font() != f) box.setFont(f);
+}
+
+// The set list's font, at most `points`, so that the longest name the program gives a set
+// shows whole beside the list's scroll bar.
+void fitList(QListWidget& list, const QString& widest, double points) {
+    QFont f = list.font();
+    f.setPointSizeF(points);
+    const QStyle* style = list.style();
+    const int itemMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    const int room = list.width() - 2 * list.frameWidth() -
+                     style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list) -
+                     2 * itemMargin;
+    constexpr double kSmallest = 1;
+    double size = points;
+    while (size > kSmallest && QFontMetricsF(f).horizontalAdvance(widest) > room) {
+        size = std::max(kSmallest, size - 0.25);
+        f.setPointSizeF(size);
+    }
+    if (list.font() != f) list.setFont(f);
+}
+
+// The widest texts each column of the table takes: record numbers up to 9999, dates, times,
+// readings of up to four digits or three and a sign, differences of up to four digits and a
+// sign, and the units.
+const std::vector<QStringList>& widestCells() {
+    static const std::vector<QStringList> widest = [] {
+        const QStringList reading = {QStringLiteral("0000.0"), QStringLiteral("-000.0")};
+        const QStringList difference = {QStringLiteral("-0000.0")};
+        return std::vector<QStringList>{{QStringLiteral("0000")},
+                                        {QStringLiteral("0000/00/00")},
+                                        {QStringLiteral("00:00:00")},
+                                        reading,
+                                        reading,
+                                        reading,
+                                        reading,
+                                        difference,
+                                        difference,
+                                        {QString::fromUtf8("\u00B0C"), QString::fromUtf8("\u00B0F"),
+                                         QString::fromUtf8("\u00B0K")}};
+    }();
+    return widest;
 }
 
 plat::VbLabel* label(QWidget* parent, const QString& name, const QString& caption,
@@ -210,6 +253,8 @@ FmGrid::FmGrid(QMdiArea* area)
 
     MSFlexGrid1 = new plat::VbFlexGrid(c);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    // The window is narrow at its design size: the scroll bar would cover the Unit column.
+    MSFlexGrid1->setColumnsFitView(true);
 }
 
 void FmGrid::Text1_KeyPress(int& keyAscii) {
@@ -222,6 +267,14 @@ void FmGrid::fitCaptions() {
             fitLabel(*l, kPanelFontSize);
     fitLabel(*Label6, kPanelFontSize);
     fitBox(*Text1, QStringLiteral("9999"), kPanelFontSize);
+    fitList(*List1, QStringLiteral("000_00000000_000000"), kPanelFontSize);
+}
+
+void FmGrid::applyTableFont() {
+    plat::VbFlexGrid& grid = *MSFlexGrid1;
+    const fmOption& options = *forms::fmOption;
+    grid.setFontName(options.Combo2[0]->Text());
+    grid.setFontSize(grid.fittingFontSize(vb::Val(options.Combo2[1]->Text()), widestCells()));
 }
 
 double FmGrid::modeWidth() const {
@@ -259,8 +312,7 @@ void FmGrid::msfl_set() {
         grid.setGridLines(0);
     }
     grid.setBackColor(options.Check4->Value() == 1 ? options.Picture8->BackColor() : 0xFFFFFFu);
-    grid.setFontSize(vb::Val(options.Combo2[1]->Text()) * double(col_ratio));
-    grid.setFontName(options.Combo2[0]->Text());
+    applyTableFont();
 
     for (int c = 0; c < 10; ++c)
         grid.setColAlignment(c, kCentred);
@@ -275,15 +327,8 @@ void FmGrid::msfl_set() {
     grid.setCol(0);
 }
 
-QSizeF FmGrid::clientTwips() const {
-    // The form's own size is that of its normal state, which it keeps for a restore.
-    if (WindowState() == plat::vbMaximized && client()->isVisible())
-        return {plat::pxToTwips(client()->width()), plat::pxToTwips(client()->height())};
-    return {ScaleWidth(), ScaleHeight()};
-}
-
 void FmGrid::place_grid() {
-    const QSizeF client = clientTwips();
+    const QSizeF client(ScaleWidth(), ScaleHeight());
     const double inner = client.width();
     col_ratio = float(inner / kTwipsPerUnit) / kDesignUnits;
     if (!std::isfinite(col_ratio) || col_ratio < 0) col_ratio = 0;
@@ -338,10 +383,7 @@ void FmGrid::ResizeAll(FmGrid& form) {
     // The panel, the grid and its columns for the client width.
     form.place_grid();
     const double r = double(form.col_ratio);
-    fmOption& options = *forms::fmOption;
-    // The table font as chosen, not widened with the window as the grid set-up does.
-    form.MSFlexGrid1->setFontSize(vb::Val(options.Combo2[1]->Text()));
-    form.MSFlexGrid1->setFontName(options.Combo2[0]->Text());
+    form.applyTableFont();
 
     // Inside the left panel everything measures in twips; widths follow col_ratio.
     const auto place = [](QWidget* w, double left, double top, double width, double height) {

@@ -58,6 +58,10 @@ public:
 
     // Sets the grid up from the table settings of the options window.
     void msfl_set();
+    // The table font of the options window for every data cell: the chosen size, or the
+    // largest below it at which the widest date, time, reading and difference fit their
+    // columns. The set-up and the layout give the same size for the same window.
+    void applyTableFont();
     // Recomputes col_ratio and puts the left panel, the grid and its column widths in place for
     // the window's present size.
     void place_grid();
@@ -176,9 +180,6 @@ protected:
     void Form_Resize() override;
 
 private:
-    // The client size in twips: that of the window's own size, or while the window is shown
-    // maximized, that of the area it fills.
-    QSizeF clientTwips() const;
     // The hidden value holders that lie out of sight, and the Left each had before the first
     // layout; each layout puts them at that Left times col_ratio.
     std::vector<QWidget*> outOfSightHolders() const;

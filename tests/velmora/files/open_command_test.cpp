@@ -11,6 +11,7 @@
 #include "velmora/shell/form1.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace velmora;
@@ -272,7 +273,11 @@ TEST_F(OpenData, EachOpenAddsASetAndTheListScrollsToTheNewest) {
     const QString name(24, 'a');
     EXPECT_EQ(listed(), QStringList({name, name, name, name}));
     EXPECT_EQ(grid->List1->ListIndex(), 3);
-    EXPECT_EQ(grid->List1->TopIndex(), 1);
+    // The newest set is in view, the list scrolled to the item before it if it must scroll.
+    const plat::VbListBox& list = *grid->List1;
+    EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.item(3))));
+    EXPECT_TRUE(list.TopIndex() == 1 || list.verticalScrollBar()->maximum() == 0)
+        << list.TopIndex();
     EXPECT_EQ(logLines(kModeFile).size(), 8) << "every opened set is logged";
     EXPECT_EQ(Module1.work_mode, kModeFile);
     EXPECT_TRUE(messages().isEmpty());

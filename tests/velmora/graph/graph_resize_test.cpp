@@ -3,6 +3,8 @@
 // the plot is drawn again.
 #include "graph_fixture.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <functional>
 
 using namespace velmora;
@@ -130,6 +132,59 @@ TEST_F(GraphResize, TheAutoBoxesShowTheirWholeCaption) {
         for (GraphWindow* w : {static_cast<GraphWindow*>(rt), static_cast<GraphWindow*>(rv)})
             checkBoxes(w, "main " + std::to_string(factor));
     }
+}
+
+// The user maximizes the real-time graph with its frame's button and restores it; the window is
+// laid out for the area it shows each time. With the graph maximized, activating the table
+// shows the table maximized in its turn (the work area keeps the maximized look), laid out for
+// the whole area too.
+TEST_F(GraphResize, MaximizingAndRestoringLayTheWindowOutForWhatItShows) {
+    Module1.work_mode = kModeRealTime;
+    channels(true, false, false, false);
+    fillT1(30, "20.0");
+    rt->Show();
+    table->Show();
+    rt->SetFocus();
+    QCoreApplication::processEvents();
+    QMdiSubWindow* sub = rt->subWindow();
+    const QWidget* client = rt->client();
+    const auto bottomOf = [](const QWidget* w, const QWidget* in) {
+        return w->mapTo(in, QPoint(0, w->height())).y();
+    };
+    // The plot picture's share of the width and the PAGE box's place from the top.
+    const QSize normalPicture = rt->Picture1->size();
+    const double pictureShare = normalPicture.width() / double(client->width());
+    const double pageShare = bottomOf(rt->Text1[0], client) / double(client->height());
+    const int normalWidth = client->width();
+
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sub->isMaximized());
+    ASSERT_GT(client->width(), normalWidth * 1.4);
+    EXPECT_NEAR(rt->Picture1->width() / double(client->width()), pictureShare, 0.02);
+    EXPECT_NEAR(bottomOf(rt->Text1[0], client) / double(client->height()), pageShare, 0.04);
+    EXPECT_NEAR(double(rt->plot_sy), double(rt->resize_kw), 1e-6);
+    EXPECT_GT(rt->plot_sy, 1.4f);
+    // The page is drawn over the new frame.
+    EXPECT_EQ(lines(*rt, rt->Shape1[0]->FillColor()).size(), 25u);
+
+    sub->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client->width(), normalWidth);
+    // Each pass scales what the previous one left, in whole pixels.
+    EXPECT_NEAR(rt->Picture1->width(), normalPicture.width(), normalPicture.width() * 0.025);
+    EXPECT_NEAR(rt->Picture1->height(), normalPicture.height(), normalPicture.height() * 0.025);
+
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    sub->mdiArea()->setActiveSubWindow(table->subWindow());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(table->subWindow()->isMaximized());
+    const QWidget* area = table->client();
+    EXPECT_GT(area->width(), plat::twipsToPx(table->Width()));
+    EXPECT_NEAR(table->MSFlexGrid1->geometry().right(), area->width() - 1, 1);
+    EXPECT_NEAR(table->Picture2->height(), area->height(), 1);
+    EXPECT_NEAR(table->MSFlexGrid1->height(), area->height(), 1);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
@@ -516,7 +517,10 @@ TEST_F(LoggerDownload, TheThousandthSet) {
     ASSERT_EQ(grid->List1->ListCount(), 2000);
     EXPECT_EQ(grid->List1->List(1997), "999_20240607_153012");
     EXPECT_EQ(grid->List1->List(1999), "1000_20240607_153012");
-    EXPECT_GE(grid->List1->TopIndex(), 1997); // the last pair shows
+    // The last pair shows.
+    const plat::VbListBox& list = *grid->List1;
+    for (int i : {1998, 1999})
+        EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.item(i)))) << i;
     EXPECT_EQ(grid->MSFlexGrid1->TextMatrix(1, 3), "12.3");
     EXPECT_EQ(Module1.logger_rec_count[500], 0);
 }
@@ -554,6 +558,42 @@ TEST_F(LoggerDownload, InputLostBeyondThePortLimitEndsTheDownloadIncomplete) {
     const QStringList all = logger::logLines(logger::parseDump(burst + kEnd));
     EXPECT_EQ(logLines(), all.mid(0, 8));
     EXPECT_EQ(Module1.logger_rec_count[1], 7);
+}
+
+// Right after the download the table spans the work area, as the logger mode has it, with the
+// set names whole in its list and every cell of a row in the one font of the table: a reading
+// of six characters, a difference of seven and the time as large as the rest of the row, and
+// as large again after the next layout of the same window.
+TEST_F(LoggerDownload, TheTableIsWholeRightAfterTheDownload) {
+    // T1 = -198.0 and T2 = 1134.5 (within type J's range): T1-T2 = -1332.5.
+    QByteArray first = reading(1980 | 0x8000);
+    first[4] = char(11345 & 0xFF);
+    first[5] = char(11345 >> 8);
+    answerRequest(char(0xAA) + header() + first + readings(40) + header() + readings(3) + kEnd);
+    dialogs.answer(plat::vbOK);
+    main->mnDataLoin_Click();
+    expectMessages({"Download complete."});
+    QCoreApplication::processEvents();
+
+    const QWidget* area = grid->subWindow()->parentWidget();
+    EXPECT_EQ(grid->subWindow()->width(), area->width());
+
+    plat::VbListBox& list = *grid->List1;
+    ASSERT_EQ(list.ListCount(), 4);
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+    EXPECT_GE(list.viewport()->height(), 4 * list.sizeHintForRow(0));
+
+    grid->List1->setListIndex(1);
+    plat::VbFlexGrid& g = *grid->MSFlexGrid1;
+    ASSERT_EQ(g.TextMatrix(1, 3), "-198.0");
+    ASSERT_EQ(g.TextMatrix(1, 4), "1134.5");
+    ASSERT_EQ(g.TextMatrix(1, 7), "-1332.5");
+    const double size = g.FontSize();
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(g.cellFont(1, c).pointSizeF(), size) << c;
+    // The table's border dragged: it springs back to the same size, laid out again.
+    grid->setWidth(grid->Width() - 300);
+    EXPECT_EQ(g.FontSize(), size);
 }
 
 // ---- against the simulated meter, in real time ----

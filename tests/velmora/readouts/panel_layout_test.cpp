@@ -282,9 +282,14 @@ void expectTextsFit(const plat::VbForm& panel, const char* size) {
         // The arrows are clipped by their frames by design; their glyphs stay inside.
         if (w->objectName().startsWith("Command1_") || w->objectName().startsWith("Command2_"))
             continue;
-        const QFontMetrics fm(w->font());
+        // A caption that fits itself is drawn in its shown font, inside the part of it that
+        // its row shows.
+        const auto* fit = qobject_cast<plat::FitLabel*>(w);
+        const QFontMetrics fm(fit ? fit->shownFont() : w->font());
         // A text box keeps a margin of two pixels each side and scrolls a longer text.
-        const int room = qobject_cast<QLineEdit*>(w) ? w->width() - 4 : w->width();
+        const int room = fit                           ? fit->textRoom().width()
+                         : qobject_cast<QLineEdit*>(w) ? w->width() - 4
+                                                       : w->width();
         EXPECT_LE(fm.horizontalAdvance(text), room)
             << size << " " << panel.name().toStdString() << " " << w->objectName().toStdString()
             << " '" << text.toStdString() << "'";

@@ -139,4 +139,28 @@ TEST_F(Arrange, VerticalKeepsEveryWindowInsideTheMainWindow) {
     EXPECT_TRUE(area->rect().contains(box)) << box.right() << " of " << area->rect().right();
 }
 
+// The window manager draws the main window's title bar and borders outside the window, so the
+// work area is the window less its menu bar and tool bar: the reading window and the table
+// reach down to its bottom and the reading window to its right edge, with no strip left over.
+TEST_F(Arrange, TheChildrenReachTheEdgesOfTheWorkArea) {
+    forms::FmMo->Show();
+    forms::FmGrid->Show();
+    forms::frmGraph->Show();
+    QCoreApplication::processEvents();
+    for (double width : {12000.0, 16500.0}) {
+        main->setWidth(width);
+        QCoreApplication::processEvents();
+        const QWidget* area = forms::FmGrid->subWindow()->parentWidget();
+        EXPECT_NEAR(main->ScaleWidth(), plat::pxToTwips(area->width()), 15) << width;
+        EXPECT_NEAR(main->ScaleHeight(), plat::pxToTwips(area->height()), 15) << width;
+        for (plat::VbForm* f : {static_cast<plat::VbForm*>(&*forms::FmMo),
+                                static_cast<plat::VbForm*>(&*forms::FmGrid)}) {
+            const QRect r = f->subWindow()->geometry();
+            EXPECT_NEAR(r.bottom(), area->height() - 1, 1)
+                << f->objectName().toStdString() << " at " << width;
+        }
+        EXPECT_NEAR(forms::FmMo->subWindow()->geometry().right(), area->width() - 1, 1) << width;
+    }
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QWindow>
 
@@ -112,8 +113,8 @@ TEST_F(Startup, HoldsTheStartState) {
 TEST_F(Startup, TableGetsTheIdleWidthAlthoughTheModeReadsZero) {
     main_proc();
     // The main window at its design size: the inner width minus the reading window's column,
-    // below the graph area.
-    const double designInner = 12000 - 2 * plat::VbForm::kBorderTwips;
+    // below the graph area. The window manager draws the main window's borders outside it.
+    const double designInner = 12000;
     EXPECT_NEAR(forms::FmGrid->Width(), designInner - 4040, 1);
     EXPECT_NEAR(forms::FmGrid->Top(), 4575, 1);
 }
@@ -197,6 +198,19 @@ TEST_F(Startup, EveryWindowShowsTheProgramsIcon) {
     forms::Fm_datalogger.destroy();
     forms::destroyAll();
     QApplication::setStyle(QStyleFactory::create(styleBefore));
+}
+
+// The main window is placed at -60, -60 twips, where the original hid its border off the
+// screen. The window manager draws the frame around the window, so the window starts at the
+// screen's edge instead, with its title bar on the screen.
+TEST_F(Startup, TheMainWindowStartsWithItsFrameOnTheScreen) {
+    main_proc();
+    MainFm& main = *forms::MainFm;
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(main.isVisible());
+    const QRect screen = main.screen()->availableGeometry();
+    EXPECT_GE(main.frameGeometry().left(), screen.left());
+    EXPECT_GE(main.frameGeometry().top(), screen.top());
 }
 
 } // namespace

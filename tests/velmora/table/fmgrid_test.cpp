@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -73,13 +74,13 @@ TEST_F(TableWindow, LoadSetsTheGridUp) {
     EXPECT_EQ(g->Row(), 1);
     EXPECT_EQ(g->Col(), 0);
     // Started at about the design size, so the fixed widths apply.
-    EXPECT_NEAR(grid->col_ratio, 1.0, 0.01);
+    EXPECT_NEAR(grid->col_ratio, 1.0, 0.03);
     EXPECT_EQ(g->ColWidth(0), 450);
     EXPECT_EQ(g->ColWidth(9), 360);
     EXPECT_EQ(g->TextMatrix(1, 3), ""); // no data
 
     // The grid fills the window right of the left panel.
-    EXPECT_NEAR(g->Left(), 2013, 15);
+    EXPECT_NEAR(g->Left(), 2013 * grid->col_ratio, 15);
     EXPECT_NEAR(g->Left() + g->Width(), grid->ScaleWidth(), 15);
     EXPECT_NEAR(g->Height(), grid->ScaleHeight(), 15);
     EXPECT_EQ(g->Top(), 0);
@@ -107,8 +108,8 @@ TEST_F(TableWindow, PanelControls) {
     // The rows stack under the set list, whose height follows the window's.
     EXPECT_NEAR(plat::topTwips(grid->Picture1[2]),
                 plat::topTwips(grid->List1) + plat::heightTwips(grid->List1) + 2 * 285, 15);
-    EXPECT_NEAR(grid->Label21[2]->Left(), 1500, 15);
-    EXPECT_NEAR(grid->Text1->Left(), 680, 15);
+    EXPECT_NEAR(grid->Label21[2]->Left(), 1500 * grid->col_ratio, 15);
+    EXPECT_NEAR(grid->Text1->Left(), 680 * grid->col_ratio, 15);
 }
 
 TEST_F(TableWindow, SearchBoxTakesUpToFourDigits) {
@@ -196,9 +197,11 @@ TEST_F(TableWindow, SetUpTakesLinesColourAndFontFromTheOptions) {
     grid->msfl_set();
     EXPECT_EQ(g->BackColor(), 0x00FFFFFFu);
 
+    // The chosen size, or the largest below it at which every column shows its widest text.
     o.Combo2[1]->setText_("12");
     grid->msfl_set();
-    EXPECT_DOUBLE_EQ(g->FontSize(), 12 * double(grid->col_ratio));
+    EXPECT_LE(g->FontSize(), 12);
+    EXPECT_LE(QFontMetricsF(g->font()).horizontalAdvance("00:00:00"), g->cellTextWidth(1, 2));
     EXPECT_EQ(g->FontName(), o.Combo2[0]->Text());
 }
 

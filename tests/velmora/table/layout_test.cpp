@@ -1,6 +1,7 @@
 // The table window's layout: its size from the main window, the left panel and the grid from
 // fixed numbers times col_ratio, the work mode's width, the maximized and minimized states, the
 // unscaled table font and a window too low for the rows.
+#include "platform/flexgrid.h"
 #include "platform/relayout.h"
 #include "support/velmora_fixture.h"
 #include "velmora/settings/fmoption.h"
@@ -8,7 +9,9 @@
 #include "velmora/shell/startup.h"
 #include "velmora/table/fmgrid.h"
 
+#include <QFontMetricsF>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 
 using namespace velmora;
 
@@ -131,27 +134,63 @@ TEST_F(TableLayout, WorkModeDecidesTheWidth) {
 }
 
 TEST_F(TableLayout, ColumnsScaleFromColRatio1Point1) {
-    // In idle the client is 0.66333 of the main window's width less 240 twips; col_ratio 1.1
+    // In idle the client is 0.66333 of the main window's width less 120 twips; col_ratio 1.1
     // falls between these two widths.
-    main->Move(0, 0, 13060, 8850);
+    main->Move(0, 0, 12880, 8850);
     ASSERT_LT(grid->col_ratio, 1.1f);
     EXPECT_EQ(grid->MSFlexGrid1->ColWidth(1), 940);
     EXPECT_EQ(grid->MSFlexGrid1->ColWidth(9), 360);
-    main->Move(0, 0, 13090, 8850);
+    main->Move(0, 0, 12900, 8850);
     ASSERT_GE(grid->col_ratio, 1.1f);
     EXPECT_EQ(grid->MSFlexGrid1->ColWidth(1), int(std::nearbyint(900 * grid->col_ratio)));
     EXPECT_EQ(grid->MSFlexGrid1->ColWidth(9), int(std::nearbyint(360 * grid->col_ratio)));
     EXPECT_GT(grid->MSFlexGrid1->ColWidth(1), 940);
 }
 
-TEST_F(TableLayout, TableFontAsChosenUnlikeTheSetUp) {
-    forms::fmOption->Combo2[1]->setText_("12");
-    grid->msfl_set();
-    ASSERT_GT(grid->col_ratio, 1.0f);
-    EXPECT_DOUBLE_EQ(grid->MSFlexGrid1->FontSize(), 12 * double(grid->col_ratio));
+// The set-up (Download, Open, Close) and the layout of a resize give the grid the same font:
+// the size chosen in the options, or the largest below it at which the widest date, time,
+// reading and difference show whole in their columns.
+TEST_F(TableLayout, OneTableFontWhicheverLayoutStepRanLast) {
+    plat::VbFlexGrid& g = *grid->MSFlexGrid1;
+    const std::pair<int, QString> widest[] = {
+        {1, "0000/00/00"}, {2, "00:00:00"}, {3, "0000.0"}, {6, "-000.0"}, {8, "-0000.0"}};
+    for (double mainWidth : {12000.0, 22500.0}) {
+        for (const char* chosen : {"8", "12", "16"}) {
+            const std::string at = std::to_string(mainWidth) + " " + chosen;
+            main->Move(0, 0, mainWidth, 8850);
+            forms::fmOption->Combo2[1]->setText_(chosen);
+            grid->msfl_set();
+            const double size = g.FontSize();
+            EXPECT_LE(size, QString(chosen).toDouble()) << at;
+            nudge();
+            EXPECT_EQ(g.FontSize(), size) << at;
+            EXPECT_EQ(g.FontName(), forms::fmOption->Combo2[0]->Text());
+            QFont f(g.FontName());
+            f.setPointSizeF(size);
+            for (const auto& [c, text] : widest)
+                EXPECT_LE(QFontMetricsF(f).horizontalAdvance(text), g.cellTextWidth(1, c))
+                    << at << " " << text.toStdString();
+        }
+    }
+    // A wide window leaves room for the table font of the design size.
+    forms::fmOption->Combo2[1]->setText_("8");
     nudge();
-    EXPECT_DOUBLE_EQ(grid->MSFlexGrid1->FontSize(), 12);
-    EXPECT_EQ(grid->MSFlexGrid1->FontName(), forms::fmOption->Combo2[0]->Text());
+    EXPECT_EQ(g.FontSize(), 8);
+}
+
+// At the size the window starts with, the vertical scroll bar of a long table lies beside the
+// last column, not over it, and no row needs scrolling across.
+TEST_F(TableLayout, TheScrollBarLeavesTheUnitColumnInSight) {
+    grid->Show();
+    plat::VbFlexGrid& g = *grid->MSFlexGrid1;
+    g.setRows(62);
+    for (int r = 1; r <= 60; ++r)
+        g.setTextMatrix(r, 9, QString::fromUtf8("\u00B0C"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(g.verticalScrollBar()->isVisible());
+    EXPECT_LE(g.columnViewportPosition(9) + g.columnWidth(9), g.viewport()->width());
+    EXPECT_FALSE(g.horizontalScrollBar()->isVisible());
+    EXPECT_EQ(g.ColWidth(9), 360); // as set; only the drawing is narrower
 }
 
 TEST_F(TableLayout, SameSizeSameLayout) {

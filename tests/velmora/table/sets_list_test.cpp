@@ -6,6 +6,7 @@
 #include "velmora/readouts/frmb.h"
 #include "velmora/readouts/frmd.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 using namespace velmora;
@@ -69,7 +70,14 @@ TEST_F(SetList, ANewSetScrollsTheListToKeepItsPairInView) {
         plat::FileClose(Module1.log_file_no);
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(grid->List1->TopIndex(), grid->List1->ListCount() - 3);
+    // The list shows the new pair, scrolled to the item before it or as far as it goes.
+    plat::VbListBox& list = *grid->List1;
+    const int count = list.ListCount();
+    for (int i : {count - 2, count - 1})
+        EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.item(i)))) << i;
+    const QScrollBar* bar = list.verticalScrollBar();
+    EXPECT_TRUE(list.TopIndex() == count - 3 || bar->value() == bar->maximum()) << list.TopIndex();
+    EXPECT_GT(list.TopIndex(), 0);
 }
 
 TEST_F(SetList, RecordsOfTheCurrentRowAndOfTheWholeTable) {
