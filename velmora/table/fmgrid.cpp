@@ -274,7 +274,11 @@ void FmGrid::applyTableFont() {
     plat::VbFlexGrid& grid = *MSFlexGrid1;
     const fmOption& options = *forms::fmOption;
     grid.setFontName(options.Combo2[0]->Text());
-    grid.setFontSize(grid.fittingFontSize(vb::Val(options.Combo2[1]->Text()), widestCells()));
+    // The chosen size grows and shrinks with the window, as the columns do; the set-up and every
+    // later layout pass give the same size, so it never depends on which of them ran last.
+    const double ratio = col_ratio > 0 ? double(col_ratio) : 1.0;
+    const double wanted = vb::Val(options.Combo2[1]->Text()) * ratio;
+    grid.setFontSize(grid.fittingFontSize(wanted, widestCells()));
 }
 
 double FmGrid::modeWidth() const {

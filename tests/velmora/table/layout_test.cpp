@@ -148,8 +148,8 @@ TEST_F(TableLayout, ColumnsScaleFromColRatio1Point1) {
 }
 
 // The set-up (Download, Open, Close) and the layout of a resize give the grid the same font:
-// the size chosen in the options, or the largest below it at which the widest date, time,
-// reading and difference show whole in their columns.
+// the size chosen in the options scaled with the window's width, or the largest below it at
+// which the widest date, time, reading and difference show whole in their columns.
 TEST_F(TableLayout, OneTableFontWhicheverLayoutStepRanLast) {
     plat::VbFlexGrid& g = *grid->MSFlexGrid1;
     const std::pair<int, QString> widest[] = {
@@ -161,7 +161,7 @@ TEST_F(TableLayout, OneTableFontWhicheverLayoutStepRanLast) {
             forms::fmOption->Combo2[1]->setText_(chosen);
             grid->msfl_set();
             const double size = g.FontSize();
-            EXPECT_LE(size, QString(chosen).toDouble()) << at;
+            EXPECT_LE(size, QString(chosen).toDouble() * grid->col_ratio + 1e-6) << at;
             nudge();
             EXPECT_EQ(g.FontSize(), size) << at;
             EXPECT_EQ(g.FontName(), forms::fmOption->Combo2[0]->Text());
@@ -172,10 +172,10 @@ TEST_F(TableLayout, OneTableFontWhicheverLayoutStepRanLast) {
                     << at << " " << text.toStdString();
         }
     }
-    // A wide window leaves room for the table font of the design size.
+    // A wide window gives its wider columns a larger font than the size chosen.
     forms::fmOption->Combo2[1]->setText_("8");
     nudge();
-    EXPECT_EQ(g.FontSize(), 8);
+    EXPECT_GT(g.FontSize(), 8);
 }
 
 // At the size the window starts with, the vertical scroll bar of a long table lies beside the
