@@ -62,22 +62,37 @@ QFont labelFont(const QString& family, bool bold, bool black = false) {
     return f;
 }
 
-// The largest size, at most `points` and in quarter points, at which the label's whole text
-// fits inside its frame and margins.
-void fitLabel(plat::VbLabel& l, double points) {
+// The largest size, at most `points` and in quarter points, at which each of `texts` fits
+// inside the label's frame and margins.
+double fittingLabelSize(const plat::VbLabel& l, const QStringList& texts, double points) {
     QFont f = l.font();
     f.setPointSizeF(points);
-    const QString text = l.text();
     const QRect box = l.contentsRect().adjusted(l.margin(), l.margin(), -l.margin(), -l.margin());
+    const auto fits = [&] {
+        const QFontMetricsF m(f);
+        for (const QString& text : texts)
+            if (!text.isEmpty() &&
+                (m.horizontalAdvance(text) > box.width() || m.height() > box.height()))
+                return false;
+        return true;
+    };
     constexpr double kSmallest = 1;
     double size = points;
-    while (size > kSmallest && !text.isEmpty()) {
-        const QFontMetricsF m(f);
-        if (m.horizontalAdvance(text) <= box.width() && m.height() <= box.height()) break;
+    while (size > kSmallest && !fits()) {
         size = std::max(kSmallest, size - 0.25);
         f.setPointSizeF(size);
     }
+    return size;
+}
+
+void setLabelSize(plat::VbLabel& l, double size) {
+    QFont f = l.font();
+    f.setPointSizeF(size);
     if (l.font() != f) l.setFont(f);
+}
+
+void fitLabel(plat::VbLabel& l, double points) {
+    setLabelSize(l, fittingLabelSize(l, {l.text()}, points));
 }
 
 // The same for a borderless text box and the widest text it takes. The box keeps a margin of
@@ -262,9 +277,20 @@ void FmGrid::Text1_KeyPress(int& keyAscii) {
 }
 
 void FmGrid::fitCaptions() {
-    for (const auto* labels : {&Label2, &Label3, &Label20, &Label21})
+    for (const auto* labels : {&Label2, &Label3})
         for (plat::VbLabel* l : *labels)
             fitLabel(*l, kPanelFontSize);
+    // The maximum and minimum values share one size, the one at which the widest reading fits
+    // them all, so that "1234.5" is not drawn smaller than "25.3" beside it.
+    double values = kPanelFontSize;
+    for (const auto* labels : {&Label20, &Label21})
+        for (const plat::VbLabel* l : *labels)
+            values =
+                std::min(values, fittingLabelSize(*l, widestCells()[3] + QStringList{l->text()},
+                                                  kPanelFontSize));
+    for (const auto* labels : {&Label20, &Label21})
+        for (plat::VbLabel* l : *labels)
+            setLabelSize(*l, values);
     fitLabel(*Label6, kPanelFontSize);
     fitBox(*Text1, QStringLiteral("9999"), kPanelFontSize);
     fitList(*List1, QStringLiteral("000_00000000_000000"), kPanelFontSize);

@@ -1,6 +1,6 @@
-// The table window never shows a cut reading, date or time: the Max/Min values and words, the
-// list's title, the search box and every grid cell fit their boxes in the font really drawn, at
-// the design size and larger, in each shipped language.
+// The table window never shows a cut reading, date or time: the Max/Min values (at one size) and
+// words, the list's title, the search box and every grid cell fit their boxes in the font really
+// drawn, at the design size and larger, in each shipped language.
 #include "platform/inistore.h"
 #include "sets_fixture.h"
 
@@ -73,6 +73,11 @@ TEST_P(WholeTexts, ReadingsDatesAndTimesAreNeverCut) {
                 EXPECT_TRUE(fits(l))
                     << l->objectName().toStdString() << " " << l->text().toStdString() << " "
                     << l->font().pointSizeF() << " " << l->width();
+        // The values share one size: a six-character value is not drawn smaller than "-0.5".
+        const double valueSize = grid->Label20[0]->font().pointSizeF();
+        for (const auto* labels : {&grid->Label20, &grid->Label21})
+            for (const plat::VbLabel* l : *labels)
+                EXPECT_EQ(l->font().pointSizeF(), valueSize) << l->objectName().toStdString();
         // The list's title, and the search box with the largest row number it takes (a line
         // edit keeps one pixel above and below its line and two beside it).
         EXPECT_TRUE(fits(grid->Label6))
