@@ -280,14 +280,16 @@ void FmGrid::fitCaptions() {
     for (const auto* labels : {&Label2, &Label3})
         for (plat::VbLabel* l : *labels)
             fitLabel(*l, kPanelFontSize);
-    // The maximum and minimum values share one size, the one at which the widest reading fits
-    // them all, so that "1234.5" is not drawn smaller than "25.3" beside it.
+    // The maximum and minimum values share one size, the one at which the widest of them fits
+    // every box, so that "1234.5" is not drawn smaller than "25.3" beside it.
+    QStringList shown;
+    for (const auto* labels : {&Label20, &Label21})
+        for (const plat::VbLabel* l : *labels)
+            shown << l->text();
     double values = kPanelFontSize;
     for (const auto* labels : {&Label20, &Label21})
         for (const plat::VbLabel* l : *labels)
-            values =
-                std::min(values, fittingLabelSize(*l, widestCells()[3] + QStringList{l->text()},
-                                                  kPanelFontSize));
+            values = std::min(values, fittingLabelSize(*l, shown, kPanelFontSize));
     for (const auto* labels : {&Label20, &Label21})
         for (plat::VbLabel* l : *labels)
             setLabelSize(*l, values);
