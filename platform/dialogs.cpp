@@ -127,6 +127,13 @@ int QtDialogs::message(const MessageRequest& r) {
     // On the heap and watched: the nested loop may close the parent window, which deletes its
     // children, and a box on the stack would then be deleted twice.
     QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
+    // A box asked while a window that stays on top is up (a start-up splash) would open behind
+    // it, where its question cannot be read; it stays on top as well.
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            box->setWindowFlag(Qt::WindowStaysOnTopHint);
+            break;
+        }
     box->setWindowTitle(boxTitle(r.title));
     box->setTextFormat(Qt::PlainText); // "<" in a message is text, never markup
     box->setText(r.text);

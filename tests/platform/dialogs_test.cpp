@@ -195,6 +195,28 @@ TEST(QtDialogs, MessageBoxReturnsTheClickedButton) {
     EXPECT_EQ(qt.message({"Again?", plat::vbAbortRetryIgnore, "t"}), plat::vbRetry);
 }
 
+// A box asked while a splash that stays on top is up opens above it, not hidden behind it; with
+// no such window the box is an ordinary one.
+TEST(QtDialogs, MessageBoxStaysAboveASplash) {
+    plat::QtDialogs qt;
+    bool onTop = true;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->close();
+    });
+    qt.message({"No splash", plat::vbOKOnly, "t"});
+    EXPECT_FALSE(onTop);
+
+    QWidget splash(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+    splash.show();
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->close();
+    });
+    qt.message({"Can not find the template", plat::vbOKOnly, "t"});
+    EXPECT_TRUE(onTop);
+}
+
 TEST(QtDialogs, InputBoxGivesTextOnOkAndEmptyOnCancel) {
     plat::QtDialogs qt;
     plat::setDialogs(&qt);
