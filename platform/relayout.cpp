@@ -157,6 +157,15 @@ double fittedPointSize(const QFont& font, const QStringList& texts, const QSizeF
     return lo / 4.0;
 }
 
+QFont fittedPixelFont(QFont font, const QString& text, int width, int minimum) {
+    for (int px = font.pixelSize(); px > minimum; --px) {
+        font.setPixelSize(px);
+        if (QFontMetricsF(font).horizontalAdvance(text) + 2 <= width) return font;
+    }
+    font.setPixelSize(std::max(minimum, 1));
+    return font;
+}
+
 namespace {
 const char* const kWantedPoints = "plat_fitWantedPoints";
 const char* const kShownPoints = "plat_fitShownPoints";

@@ -81,6 +81,11 @@ private:
 double fittedPointSize(const QFont& font, const QStringList& texts, const QSizeF& room,
                        Qt::Alignment vertical = Qt::AlignVCenter, double minimum = 1);
 
+// `font`, sized in pixels, at the largest pixel size up to its own at which `text` leaves a
+// pixel to spare at each side of `width` pixels, by the metrics of the font really in use;
+// never below `minimum` pixels.
+QFont fittedPixelFont(QFont font, const QString& text, int width, int minimum = 7);
+
 // A label that always shows its whole caption: its font() stays what the window sets (the
 // layout pass scales it), but it paints with shownFont(), made smaller when the caption would
 // not fit the part of the label that its container shows. Sizing texts keep the shown size
