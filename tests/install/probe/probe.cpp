@@ -1,8 +1,10 @@
 // A Qt generic plugin that the installed-suite test loads into an installed program
 // (QT_PLUGIN_PATH and QT_QPA_GENERIC_PLUGINS=velmoraprobe): once the program's event loop runs,
-// it writes the titles of the main window's menus to VELMORA_PROBE_OUT, triggers the action
-// named by VELMORA_PROBE_TRIGGER, if any, and closes the program the way the desktop does when
-// the session ends. The program itself gets no option for the test.
+// it writes the titles of the main window's menus to VELMORA_PROBE_OUT, with
+// VELMORA_PROBE_TITLES set in an X session also each window's title as the X server holds it
+// for the window manager (read back with xprop), triggers the action named by
+// VELMORA_PROBE_TRIGGER, if any, and closes the program the way the desktop does when the
+// session ends. The program itself gets no option for the test.
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -36,7 +39,16 @@ private:
     // events before that) and the main window is up.
     static bool ready() {
         if (QThread::currentThread()->loopLevel() < 1) return false;
-        return mainWindow() != nullptr;
+        return mainWindow() != nullptr || (titles() && !windows().isEmpty());
+    }
+
+    static bool titles() { return qEnvironmentVariableIsSet("VELMORA_PROBE_TITLES"); }
+
+    static QWidgetList windows() {
+        QWidgetList out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !qobject_cast<QMenu*>(w)) out << w;
+        return out;
     }
 
     static QMainWindow* mainWindow() {
@@ -51,6 +63,16 @@ private:
             for (QAction* a : m->menuBar()->actions())
                 if (QMenu* menu = a->menu())
                     out += menu->objectName().toUtf8() + '\t' + menu->title().toUtf8() + '\n';
+        if (titles())
+            for (QWidget* w : windows()) {
+                QProcess xprop;
+                xprop.start(QStringLiteral("xprop"),
+                            {QStringLiteral("-id"), QString::number(w->winId()),
+                             QStringLiteral("_NET_WM_NAME")});
+                xprop.waitForFinished(10000);
+                out += "title\t" + w->windowTitle().toUtf8() + '\t' +
+                       xprop.readAllStandardOutput().trimmed() + '\n';
+            }
         const QString trigger = qEnvironmentVariable("VELMORA_PROBE_TRIGGER");
         if (!trigger.isEmpty()) {
             bool found = false;
