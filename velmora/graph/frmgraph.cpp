@@ -15,6 +15,9 @@
 #include "velmora/table/fmgrid_sets.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -52,8 +55,26 @@ constexpr Layout kReviewLayout = {120,  89,   825,   52,   488,  240, 2084,  319
                                   5040, 3690, 10080, 3690, 1209, 44,  10380, 3624};
 
 constexpr double kBoxHeight = 315;
-constexpr double kSpinWidth = 200;
+// The width of the units and bottom-value groups, up to the plot.
+constexpr double kGroupWidth = 1205;
+constexpr double kSpinWidth = 150;
 constexpr double kSpinButtonHeight = 150;
+
+// The width in pixels a box needs to show `digits` of its font's widest digit whole.
+int boxWidthFor(const QLineEdit& box, int digits) {
+    QStyleOptionFrame opt;
+    opt.initFrom(&box);
+    const int frame =
+        box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &box) : 0;
+    const QFontMetricsF fm(box.font());
+    double digit = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        digit = std::max(digit, fm.horizontalAdvance(QChar(d)));
+    const QMargins m = box.textMargins();
+    // The line edit keeps two pixels of its own at each side of the text, and one more so
+    // that the last glyph's anti-aliased edge is not cut.
+    return int(std::ceil(digits * digit)) + 2 * frame + m.left() + m.right() + 2 * 2 + 1;
+}
 
 } // namespace
 
@@ -215,12 +236,15 @@ void GraphWindow::placeControls(bool review) {
         Shape1[size_t(i)]->Move(790, top, l.swatchWidth, 120);
     }
 
-    // Units group: the two-line heading, then Auto, the spin pair and the box in one row.
-    plat::moveTwips(Frame1[2], 0, l.unitsTop, 1205, 760);
-    Label1[0]->Move(0, 0, 1205, 210);
-    Label1[1]->Move(0, 210, 1205, 210);
-    Check3[0]->Move(30, 440, 700, 280);
-    Text1[4]->Move(850, 430, 350, kBoxHeight);
+    // Units group: the two-line heading, then Auto, the spin pair and the box in one row. The
+    // box is as wide as its three widest digits need and ends at the group's right edge; Auto
+    // takes what the spin pair leaves of the rest.
+    plat::moveTwips(Frame1[2], 0, l.unitsTop, kGroupWidth, 760);
+    Label1[0]->Move(0, 0, kGroupWidth, 210);
+    Label1[1]->Move(0, 210, kGroupWidth, 210);
+    const double unitsWidth = plat::pxToTwips(boxWidthFor(*Text1[4], 3));
+    Text1[4]->Move(kGroupWidth - 5 - unitsWidth, 430, unitsWidth, kBoxHeight);
+    Check3[0]->Move(30, 440, Text1[4]->Left() - kSpinWidth - 30, 280);
     // Bottom-value group: Auto above, the spin pair and the box on the row at the plot's
     // bottom edge (the box shows the value of that edge).
     const double bottomGroupTop = l.bottomTop - 300;
@@ -239,11 +263,12 @@ void GraphWindow::placeControls(bool review) {
     Label10->Move(0, 0, 700, kBoxHeight);
     Text1[0]->Move(900, 0, kPageBoxWidth, kBoxHeight);
 
-    // Spin pairs just left of their boxes, up above down.
+    // Spin pairs just left of their boxes, up above down, clear of the boxes' text.
     const std::pair<int, int> spins[] = {{0, 0}, {2, 3}, {3, 4}, {4, 5}};
     for (auto [box, frame] : spins) {
         plat::VbTextBox* b = Text1[size_t(box)];
-        plat::moveTwips(Frame1[size_t(frame)], b->Left() - 170, b->Top(), kSpinWidth, b->Height());
+        plat::moveTwips(Frame1[size_t(frame)], b->Left() - kSpinWidth, b->Top(), kSpinWidth,
+                        b->Height());
         Command1[size_t(box)]->Move(0, 0, kSpinWidth, kSpinButtonHeight);
         Command3[size_t(box)]->Move(0, b->Height() - kSpinButtonHeight, kSpinWidth,
                                     kSpinButtonHeight);

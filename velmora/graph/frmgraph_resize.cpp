@@ -28,6 +28,8 @@ constexpr double kReviewDesignH = 4515.441;
 // divisor in both windows).
 constexpr double kTallRatio = 1.3;
 constexpr double kSpinButtonHeight = 150;
+// The spin pairs' width, just left of their boxes.
+constexpr double kSpinWidth = 150;
 // The down arrow's top in the short arrangement.
 constexpr double kShortDownTop = 135;
 
@@ -52,11 +54,12 @@ double autoBoxWidthPx(const QCheckBox& box, const QFont& font) {
     return box.style()->sizeFromContents(QStyle::CT_CheckBox, &opt, text, &box).width();
 }
 
-// An Auto box grows to show its whole caption as far as its group allows; where the group is
-// too narrow for it, its font shrinks instead.
-void fitAutoBox(const plat::LayoutUnits& units, plat::VbCheckBox* box) {
+// An Auto box grows to show its whole caption as far as its group allows, up to `right` (the
+// group's units) where a spin pair follows it on its row; where there is too little room, its
+// font shrinks instead.
+void fitAutoBox(const plat::LayoutUnits& units, plat::VbCheckBox* box, double right) {
     const double unitsPerPx = plat::pxToTwips(1) / units.scaleOf(box).x;
-    const double room = units.ScaleWidth(box->parentWidget()) - units.Left(box);
+    const double room = right - units.Left(box);
     const double needed = autoBoxWidthPx(*box, box->font()) * unitsPerPx;
     if (units.Width(box) < needed) units.setWidth(box, std::max(0.0, std::min(needed, room)));
     constexpr double kSmallest = 1;
@@ -70,8 +73,10 @@ void fitAutoBox(const plat::LayoutUnits& units, plat::VbCheckBox* box) {
 
 void GraphWindow::fitAutoBoxes() {
     const plat::LayoutUnits units(*this, isRealTime() ? kRealTimeScale : kReviewScale);
-    for (plat::VbCheckBox* box : Check3)
-        fitAutoBox(units, box);
+    // The units box's Auto shares its row with the spin pair; the bottom value's has a row of
+    // its own.
+    fitAutoBox(units, Check3[0], units.Left(Frame1[5]));
+    fitAutoBox(units, Check3[1], units.ScaleWidth(Check3[1]->parentWidget()));
 }
 
 void GraphWindow::Form_Resize() {
@@ -105,9 +110,9 @@ void GraphWindow::ResizeAll() {
 
             const std::pair<int, int> spins[] = {{0, 0}, {2, 3}, {3, 4}, {4, 5}};
             for (auto [box, frame] : spins)
-                units.setWidth(Frame1[size_t(frame)], 200);
+                units.setWidth(Frame1[size_t(frame)], kSpinWidth);
             for (auto [box, frame] : spins)
-                units.setLeft(Frame1[size_t(frame)], units.Left(Text1[size_t(box)]) - 170);
+                units.setLeft(Frame1[size_t(frame)], units.Left(Text1[size_t(box)]) - kSpinWidth);
             for (auto [box, frame] : spins)
                 units.setTop(Frame1[size_t(frame)], units.Top(Text1[size_t(box)]));
             for (auto [box, frame] : spins)
@@ -134,7 +139,8 @@ void GraphWindow::ResizeAll() {
                 plat::capFontSize(box, 12);
             }
             if (rt) {
-                units.setWidth(Check3[0], 700.0 * plot_sx);
+                units.setWidth(Check3[0], std::min(700.0 * plot_sx,
+                                                   units.Left(Frame1[5]) - units.Left(Check3[0])));
                 units.setWidth(Check3[1], 750.0 * plot_sx);
             }
             for (int i = 0; i < 2; ++i) {

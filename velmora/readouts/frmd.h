@@ -106,6 +106,9 @@ public:
     // Each value box's font as large as the layout wants it but no larger than shows the
     // box's widest values whole (panel_layout.cpp).
     void fitValueBoxes();
+    // The Hi and Low captions as wide as their texts need, their boxes after them
+    // (panel_layout.cpp).
+    void fitLimitCaptions();
 
 protected:
     void Form_Load() override;

@@ -9,7 +9,10 @@
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
 
+#include <QFontMetricsF>
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace velmora {
 
@@ -41,6 +44,31 @@ void FrmD::fitValueBoxes() {
         if (i == 1 || i == 2) texts = {Text1[i]->Text()};
         plat::fitTextBox(Text1[i], texts, kFontCap);
     }
+}
+
+void FrmD::fitLimitCaptions() {
+    // The design's caption widths fit the English words; a language whose Hi word is as wide as
+    // its Low word ("上限", "下限") widens the caption rather than shrink it, so that both show
+    // at the captions' one size, and the box keeps the rest of its row.
+    const plat::LayoutUnits u(*this);
+    struct Limit {
+        plat::FitLabel* caption;
+        plat::VbTextBox* box;
+        QWidget* arrows;
+    };
+    for (const Limit& l :
+         {Limit{Label2[5], Text1[5], Frame1[3]}, Limit{Label2[6], Text1[3], Frame1[4]}}) {
+        const double unitsPerPx = plat::pxToTwips(1) / u.scaleOf(l.caption).x;
+        // Two pixels more than the advance: the caption keeps one free at each side.
+        const double needed =
+            (std::ceil(QFontMetricsF(l.caption->font()).horizontalAdvance(l.caption->text())) + 2) *
+            unitsPerPx;
+        if (u.Width(l.caption) < needed) u.setWidth(l.caption, needed);
+        const double left = u.Left(l.caption) + u.Width(l.caption);
+        u.setLeft(l.box, left);
+        u.setWidth(l.box, std::max(0.0, u.Left(l.arrows) - left));
+    }
+    fitValueBoxes();
 }
 
 void frmB::fitValueBoxes() {
@@ -114,7 +142,7 @@ void FrmD::resize_panel(FrmD& form) {
             const double arrows = u.Width(form.Frame1[f.arrows]);
             u.setWidth(f.box, u.ScaleWidth(f.row) - arrows - u.Width(f.leading));
         }
-        form.fitValueBoxes();
+        form.fitLimitCaptions();
     };
     plat::proportionalRelayout(u, form.last_w, form.last_h, float(form.ScaleWidth()),
                                float(form.ScaleHeight()), plat::kChannelPanelVariant, steps);
