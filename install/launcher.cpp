@@ -194,8 +194,9 @@ CopyReport copyLanguageFiles(const QString& sourceFolder, const QString& destina
     return report;
 }
 
-Dialout dialoutOf(long dialoutGid, const QList<long>& processGroups,
+Dialout dialoutOf(long effectiveUid, long dialoutGid, const QList<long>& processGroups,
                   const QList<long>& accountGroups) {
+    if (effectiveUid == 0) return Dialout::Root;
     if (dialoutGid < 0) return Dialout::NotMember;
     if (processGroups.contains(dialoutGid)) return Dialout::Member;
     if (accountGroups.contains(dialoutGid)) return Dialout::NeedsNewLogin;
@@ -229,7 +230,7 @@ Dialout dialoutState() {
         for (int i = 0; i < count; ++i)
             account << long(ids[std::size_t(i)]);
     }
-    return dialoutOf(gid, process, account);
+    return dialoutOf(long(geteuid()), gid, process, account);
 }
 
 QString packageName() {
@@ -261,10 +262,13 @@ QString setupMessage(const QString& destination) {
 }
 
 QString driverMessage(Dialout state) {
+    // The device names stand on short lines of their own, as the commands do: a box that
+    // wraps the text would otherwise break a name after one of its "/".
     QString text = QStringLiteral(
         "Linux needs no driver for the meter's USB cable: the system brings it along.\n\n"
-        "When the meter is plugged in, it appears as the serial port /dev/ttyUSB0 "
-        "(or /dev/ttyACM0).\n\n");
+        "When the meter is plugged in, it appears as the serial port\n"
+        "    /dev/ttyUSB0\n"
+        "(or as /dev/ttyACM0).\n\n");
     switch (state) {
     case Dialout::Member:
         text += QStringLiteral("Your user is a member of the group \"dialout\" and can use that "
@@ -280,6 +284,12 @@ QString driverMessage(Dialout state) {
                                "port needs. Add it with\n"
                                "    sudo usermod -aG dialout $USER\n"
                                "Then log out and log in again.");
+        break;
+    case Dialout::Root:
+        text += QStringLiteral("You are working as root, who can use that port without any "
+                               "group. Other users need the group \"dialout\"; add one with\n"
+                               "    sudo usermod -aG dialout NAME\n"
+                               "Then that user logs out and logs in again.");
         break;
     }
     return text;

@@ -68,10 +68,12 @@ enum class Dialout {
     Member,        // this session holds the group
     NeedsNewLogin, // the account is in the group, this session started before it was added
     NotMember,
+    Root, // root opens the devices without any group
 };
-// From the group ids: the group's own (-1 when there is no such group), those of the running
-// process and those the account has in the group database.
-Dialout dialoutOf(long dialoutGid, const QList<long>& processGroups,
+// From the running process's effective user id, the group's own id (-1 when there is no such
+// group), the group ids of the running process and those the account has in the group
+// database.
+Dialout dialoutOf(long effectiveUid, long dialoutGid, const QList<long>& processGroups,
                   const QList<long>& accountGroups);
 // The running user's state, from the system.
 Dialout dialoutState();

@@ -34,7 +34,6 @@ OpenResult MSComm::openDevice(const QString& device) {
         port_.close();
         return OpenResult::Failed;
     }
-    port_.setBufferCapacity(InBufferSize > 0 ? static_cast<std::size_t>(InBufferSize) : 0);
     return port_.open(device, baud);
 }
 
@@ -50,6 +49,10 @@ int MSComm::InBufferCount() const {
 
 void MSComm::setInBufferCount(int n) {
     if (n == 0) port_.discardInput();
+}
+
+bool MSComm::InputLost() const {
+    return port_.inputLost();
 }
 
 QByteArray MSComm::Input() {

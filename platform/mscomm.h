@@ -17,8 +17,10 @@ public:
     QString Settings = "9600,n,8,1"; // only the baud is used; the line is always 8N1
     int Handshaking = 0;             // only 0 (none) is supported; others make the open fail
     int InputMode = 1;               // 1 binary (the only mode used)
-    int InBufferSize = 1024;         // takes effect at the next open
-    int InputLen = 0;                // bytes one Input() takes, 0 = all waiting
+    // The buffer the program asks for. The port keeps every byte that arrives whatever this
+    // says (see SerialPort), so a meter that sends faster than the program reads loses nothing.
+    int InBufferSize = 1024;
+    int InputLen = 0; // bytes one Input() takes, 0 = all waiting
 
     // Opens COM CommPort (true) or closes (false). Returns the result of an open: Ok for a
     // close, or when already in the asked state. A port closed by a pulled adapter opens again.
@@ -31,6 +33,10 @@ public:
     bool PortOpen() const;
     int InBufferCount() const;    // bytes waiting; 0 while the port is not open
     void setInBufferCount(int n); // 0 discards everything waiting (other values ignored)
+    // Received bytes were lost: a flood beyond the port's input limit (SerialPort::inputLost).
+    // The bytes still waiting all came before the loss and nothing after it is kept, until
+    // InBufferCount is set to 0 or the port opens again.
+    bool InputLost() const;
     // Takes up to InputLen waiting bytes (fewer if fewer wait, all for InputLen 0); empty while
     // the port is not open.
     QByteArray Input();

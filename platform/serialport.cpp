@@ -29,8 +29,11 @@ namespace plat {
 
 namespace {
 
-constexpr std::size_t kDefaultCapacity = 65536;
 constexpr std::size_t kReadChunk = 4096;
+// Arrival times kept before neighbouring ones are merged. A slow line can bring a byte or two
+// per read, so a buffer that grows for long while nobody reads would otherwise carry a time for
+// every few bytes; beyond this many, pairs of neighbours share the earlier one's time.
+constexpr std::size_t kMaxStamps = 65536;
 // How long close() lets queued output reach the line before dropping it. A frame written just
 // before a close still goes out; a stalled line cannot hold the close (or the kernel's own
 // closing wait, up to 30 s) for long.
@@ -129,8 +132,9 @@ struct SerialPort::Shared {
     mutable std::mutex bufMutex;
     QByteArray buf;
     qsizetype head = 0; // first unread byte in buf
-    std::size_t capacity = kDefaultCapacity;
+    std::size_t limit = SerialPort::kDefaultInputLimit;
     std::size_t dropped = 0;
+    bool lost = false;     // bytes were dropped: nothing more is stored until a discard or open
     uint64_t discards = 0; // tells the reader that an empty read came from a discard
     // When each stored chunk arrived: the stream offset just past its last byte, and the time.
     // Offsets count every byte ever stored, so reads and discards only move `taken` on.
@@ -164,16 +168,37 @@ struct SerialPort::Shared {
             stamps.pop_front();
     }
     void store(const char* data, std::size_t n) {
+        // After a loss nothing is stored: the bytes that wait must stay one unbroken run, so a
+        // frame is never put together from both sides of a gap.
         const std::size_t have = size();
-        const std::size_t room = capacity > have ? capacity - have : 0;
+        const std::size_t room = !lost && limit > have ? limit - have : 0;
         const std::size_t take = std::min(n, room);
+        if (take < n) {
+            dropped += n - take;
+            lost = true;
+        }
+        if (take == 0) return;
         if (head > 0 && head >= buf.size() / 2) {
             buf.remove(0, head);
             head = 0;
         }
         buf.append(data, static_cast<qsizetype>(take));
-        dropped += n - take;
-        if (take > 0) stamps.push_back({taken + size(), tickCountAnyThread()});
+        stamp(taken + size(), tickCountAnyThread());
+    }
+    void stamp(uint64_t end, uint32_t at) {
+        if (!stamps.empty() && stamps.back().at == at) {
+            stamps.back().end = end;
+            return;
+        }
+        stamps.push_back({end, at});
+        if (stamps.size() <= kMaxStamps) return;
+        // Each pair becomes one chunk that arrived when its first part did.
+        std::deque<Stamp> merged;
+        for (std::size_t i = 0; i < stamps.size(); i += 2) {
+            const std::size_t last = std::min(i + 1, stamps.size() - 1);
+            merged.push_back({stamps[last].end, stamps[i].at});
+        }
+        stamps.swap(merged);
     }
 };
 
@@ -191,6 +216,7 @@ OpenResult SerialPort::open(const QString& devicePath, int baud) {
         std::lock_guard lock(shared_->bufMutex);
         shared_->clear();
         shared_->dropped = 0;
+        shared_->lost = false;
     }
     if (devicePath.isEmpty()) return OpenResult::NoSuchPort;
 
@@ -302,6 +328,7 @@ void SerialPort::close() {
     }
     std::lock_guard lock(shared_->bufMutex);
     shared_->clear();
+    shared_->lost = false;
 }
 
 bool SerialPort::isOpen() const {
@@ -312,13 +339,14 @@ QString SerialPort::devicePath() const {
     return path_;
 }
 
-void SerialPort::setBufferCapacity(std::size_t bytes) {
+void SerialPort::setInputLimit(std::size_t bytes) {
     std::lock_guard lock(shared_->bufMutex);
-    shared_->capacity = bytes;
+    shared_->limit = bytes;
     const std::size_t have = shared_->size();
     if (have > bytes) {
         shared_->buf.truncate(shared_->head + static_cast<qsizetype>(bytes));
         shared_->dropped += have - bytes;
+        shared_->lost = true;
         const uint64_t end = shared_->taken + bytes;
         while (!shared_->stamps.empty() && shared_->stamps.back().end > end) {
             const auto at = shared_->stamps.back().at;
@@ -331,9 +359,14 @@ void SerialPort::setBufferCapacity(std::size_t bytes) {
     }
 }
 
-std::size_t SerialPort::bufferCapacity() const {
+std::size_t SerialPort::inputLimit() const {
     std::lock_guard lock(shared_->bufMutex);
-    return shared_->capacity;
+    return shared_->limit;
+}
+
+bool SerialPort::inputLost() const {
+    std::lock_guard lock(shared_->bufMutex);
+    return shared_->lost;
 }
 
 std::size_t SerialPort::waiting() const {
@@ -364,6 +397,7 @@ void SerialPort::discardInput() {
     // discard can land in the buffer after it.
     if (shared_->fd >= 0) ::tcflush(shared_->fd, TCIFLUSH);
     shared_->clear();
+    shared_->lost = false;
     ++shared_->discards;
 }
 

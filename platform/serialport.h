@@ -1,9 +1,9 @@
 #pragma once
 
-// A serial device on POSIX termios. A reader thread drains the device into a bounded buffer, so
-// nothing is lost while the UI thread sleeps or sits in a modal dialog, and the byte count is
-// right without an event loop (QSerialPort's bytesAvailable() only counts what the event loop
-// has already read).
+// A serial device on POSIX termios. A reader thread drains the device into a buffer, so nothing
+// is lost while the UI thread sleeps or sits in a modal dialog, and the byte count is right
+// without an event loop (QSerialPort's bytesAvailable() only counts what the event loop has
+// already read).
 
 #include <QByteArray>
 #include <QString>
@@ -33,8 +33,8 @@ public:
 
     // Closes first when open. NoSuchPort: empty path, or nothing at that path (ENOENT, ENXIO,
     // ENODEV, ENOTDIR). Failed: anything else, such as a device held by someone else, no
-    // permission, not a terminal, or a speed termios cannot express. The buffer starts empty
-    // and the dropped count at 0.
+    // permission, not a terminal, or a speed termios cannot express. The buffer starts empty,
+    // the dropped count at 0 and nothing lost.
     OpenResult open(const QString& devicePath, int baud = 9600);
     void close(); // bounded, always releases the fd; idempotent
     // False after a pulled adapter (hang-up, I/O error, end of file) too. Bytes that arrived
@@ -42,16 +42,26 @@ public:
     bool isOpen() const;
     QString devicePath() const; // the path of the last open attempt
 
-    // Bytes beyond the capacity are dropped and counted. Shrinking below what is buffered keeps
-    // the oldest bytes. Applies at once, open or not.
-    void setBufferCapacity(std::size_t bytes);
-    std::size_t bufferCapacity() const;
+    // Every byte that arrives is kept until it is read, however long the owner takes. Only a
+    // flood that would hold more than the input limit (default kDefaultInputLimit, far beyond
+    // anything a meter sends) loses bytes: what fits is kept, and from there on the input is
+    // lost: inputLost() turns true and every byte that arrives is dropped and counted, until
+    // discardInput() or the next open. So what read() returns is always an unbroken run of
+    // what arrived, and a reader that finds fewer bytes than it needs and the input lost knows
+    // that the rest will never come. Lowering the limit below what is buffered keeps the
+    // oldest bytes and loses the input the same way. Applies at once, open or not, and stays
+    // over opens.
+    static constexpr std::size_t kDefaultInputLimit = std::size_t(16) << 20;
+    void setInputLimit(std::size_t bytes);
+    std::size_t inputLimit() const;
+    bool inputLost() const;
     std::size_t waiting() const;      // bytes buffered now
     QByteArray read(std::size_t max); // up to max buffered bytes (0 = all), never blocks
     // The tick count (tickCountAnyThread) at which the next byte read() would return arrived;
     // none when nothing waits. Lets a reader that fell behind tell old bytes from new.
     std::optional<uint32_t> nextByteArrival() const;
-    void discardInput(); // drops buffered bytes and what the driver holds
+    // Drops buffered bytes and what the driver holds; input that was lost is taken again.
+    void discardInput();
     // All bytes or false: false (and nothing happens) on a closed port; false when the device
     // takes no more within the write timeout (what went out before stays sent).
     bool write(const QByteArray& bytes);

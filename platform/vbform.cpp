@@ -102,10 +102,15 @@ bool VbForm::unload(int mode) {
     int cancel = 0;
     Form_QueryUnload(cancel, mode);
     if (cancel) return false;
-    Form_Unload(cancel);
-    if (cancel) return false;
-    m_unloaded = true;
+    // Form_Unload may end the program, and Qt closes every window as it quits: this one is on
+    // its way out already, so that close must not ask QueryUnload a second time.
     m_closingForUnload = true;
+    Form_Unload(cancel);
+    if (cancel) {
+        m_closingForUnload = false;
+        return false;
+    }
+    m_unloaded = true;
     setVisible_(false);
     m_closingForUnload = false;
     return true;

@@ -97,8 +97,12 @@ int main(int argc, char** argv) {
         QStringLiteral("logger-seed"),
         QStringLiteral("Seed of the generated data sets (default 1), so a run can be repeated."),
         QStringLiteral("seed"), QStringLiteral("1"));
+    const QCommandLineOption unpacedOpt(
+        QStringLiteral("unpaced"),
+        QStringLiteral("Send the logger dump without waiting: after the first acknowledgement "
+                       "every further block goes out at once."));
     cli.addOptions({modelOpt, readingsOpt, fahrenheitOpt, relOpt, batteryOpt, faultOpt, linkOpt,
-                    loggerOpt, loggerSeedOpt});
+                    loggerOpt, loggerSeedOpt, unpacedOpt});
     cli.process(app);
     if (!cli.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument \"%1\"").arg(cli.positionalArguments()[0]));
@@ -139,6 +143,11 @@ int main(int argc, char** argv) {
     if (loggerSets > 0)
         meter.setLoggerSets(
             kavexsim::generatedLoggerSets(loggerSets, loggerSeed, QDateTime::currentDateTime()));
+    if (cli.isSet(unpacedOpt)) {
+        kavexsim::LoggerFaults unpaced;
+        unpaced.unpaced = true;
+        meter.setLoggerFaults(unpaced);
+    }
     if (!meter.start()) return fail(meter.errorString());
     const QString device = meter.devicePath();
     if (const QString problem = simcli::makeLink(link, device); !problem.isEmpty())

@@ -63,12 +63,17 @@ bool SaveGraphAs(plat::ChartWidget* graph) {
     if (!a || a->path.isEmpty() || !chart) return false;
     memory.fileName = a->path;
     memory.filterIndex = a->filterIndex;
-    QDir::setCurrent(QFileInfo(a->path).absolutePath());
 
+    // The chosen folder becomes the current one only once the file is there: a failed save
+    // must not keep the program in that folder (a full removable disk could not be unmounted).
+    auto saved = [&a](bool ok) {
+        if (ok) QDir::setCurrent(QFileInfo(a->path).absolutePath());
+        return ok;
+    };
     const QString ext = lowerExtension(a->path);
-    if (ext == u".ghf") return SaveGraphFile(chart, a->path);
-    if (ext == u".txt") return ExportGraphText(chart, a->path, u'\t');
-    if (ext == u".csv") return ExportGraphText(chart, a->path, u',');
+    if (ext == u".ghf") return saved(SaveGraphFile(chart, a->path));
+    if (ext == u".txt") return saved(ExportGraphText(chart, a->path, u'\t'));
+    if (ext == u".csv") return saved(ExportGraphText(chart, a->path, u','));
     // Nothing is written for other names; say so rather than look as if it was saved.
     plat::MsgBox(QStringLiteral("Nothing was saved: the name must end in .ghf, .txt or .csv.") +
                      QStringLiteral("\n") + QDir::toNativeSeparators(a->path),

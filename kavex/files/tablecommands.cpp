@@ -198,7 +198,6 @@ bool SaveTableText(TfrmList* table) {
     if (!answer || answer->path.isEmpty() || !guard) return false;
     memory.fileName = answer->path;
     memory.filterIndex = answer->filterIndex;
-    QDir::setCurrent(QFileInfo(answer->path).absolutePath());
 
     // The rows.
     const int lastRow = guard->RowCount() - 1;
@@ -229,6 +228,9 @@ bool SaveTableText(TfrmList* table) {
                                        return progress.cancelPressed();
                                    });
     if (!ok) reportSaveFailure(error);
+    // Only a saved file makes its folder the current one: a failed save must not keep the
+    // program in that folder (a full removable disk could not be unmounted).
+    if (ok) QDir::setCurrent(QFileInfo(answer->path).absolutePath());
     return ok;
 }
 

@@ -217,6 +217,12 @@ void TfrmMain::Comm1RxChar() {
             if (!Connected) linkUp();
             DecodeRealTimeFrame(*frame);
         }
+        // The port lost input (a flood beyond its limit): the frames before the loss are
+        // taken; the start of one the loss cut off goes, and the port takes new frames again.
+        if (Comm1.inputLost() && Comm1.waiting() == 0) {
+            RxText.clear();
+            Comm1.discardInput();
+        }
     }
     // The port announces only new arrivals: what lies beyond this event's share is fetched
     // by another event at once rather than waiting for the meter's next bytes.

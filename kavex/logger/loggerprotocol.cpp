@@ -55,6 +55,10 @@ void PortLine::discardInput() {
     m_port.discardInput();
 }
 
+bool PortLine::inputLost() {
+    return m_port.inputLost();
+}
+
 // ---- download ----
 
 uint8_t blockSum(const QByteArray& bytes) {
@@ -129,6 +133,10 @@ TransferResult transferLoggerMemory(LoggerLine& line, int transferSize, QByteArr
                 if (!sendByte(line, kDumpNak)) break;
             }
             last = plat::GetTickCount();
+        } else if (line.inputLost()) {
+            // The rest of the memory can never come whole; a block asked for again would be
+            // put together from both sides of the gap.
+            break;
         } else if (n > 0 && plat::ticksSince(last) > uint32_t(kPartialBlockMs)) {
             line.read(n);
             ++r.errors;

@@ -36,6 +36,9 @@ public:
     virtual bool write(const QByteArray& bytes) = 0;
     // Drops what has arrived and not been read (and anything not yet sent).
     virtual void discardInput() = 0;
+    // Received bytes were lost (see plat::SerialPort::inputLost): what waits came before the
+    // loss, and nothing after it arrives until the input is discarded.
+    virtual bool inputLost() { return false; }
 };
 
 class PortLine : public LoggerLine {
@@ -46,6 +49,7 @@ public:
     QByteArray read(std::size_t max) override;
     bool write(const QByteArray& bytes) override;
     void discardInput() override;
+    bool inputLost() override;
 
 private:
     plat::SerialPort& m_port;
@@ -88,7 +92,7 @@ struct TransferResult {
 // The block transfer into image (appended): 'P', then blocks until one beyond transferSize has
 // come (answered with 'Q'), 3 s pass without a block, or more than 20 blocks were bad. progress
 // gets the received count after every good block. A write that fails (the line is gone) ends the
-// transfer at once.
+// transfer at once, and so does lost input once the blocks before the loss are taken.
 TransferResult transferLoggerMemory(LoggerLine& line, int transferSize, QByteArray& image,
                                     const std::function<void(int received)>& progress = {});
 

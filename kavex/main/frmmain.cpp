@@ -75,6 +75,9 @@ TfrmMain::TfrmMain() {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kavex"));
     setWindowIcon(programIcon());
+    // Every window of the program shows its icon: the child windows, the panel and the dialogs
+    // take the application's, which is Qt's logo until set.
+    QApplication::setWindowIcon(windowIcon());
     setFont(sansFont(14));
     resize(908, 688);
 

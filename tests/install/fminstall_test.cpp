@@ -7,10 +7,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 using namespace install;
@@ -118,6 +122,68 @@ TEST_F(Launcher, SetupAndDriverButtonsExplainLinuxInsteadOfStartingWindowsProgra
         EXPECT_EQ(box.title, "Velmora  Install");
     }
     EXPECT_TRUE(desktop.opened.empty());
+}
+
+// The lines a device path of a box's text starts and ends on, when the text is laid out as the
+// box's label lays out word-wrapped text, in its font, at a width.
+static std::vector<std::pair<int, int>> pathLines(const QString& text, const QFont& font,
+                                                  int width) {
+    QTextDocument doc;
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    doc.setPlainText(text);
+    doc.setTextWidth(width);
+    doc.size(); // lays it out
+    std::vector<std::pair<int, int>> lines;
+    for (const QString& path : {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyACM0")}) {
+        const int at = int(text.indexOf(path));
+        EXPECT_GE(at, 0) << path.toStdString();
+        if (at < 0) continue;
+        const QTextBlock block = doc.findBlock(at);
+        const QTextLayout* layout = block.layout();
+        const int first = layout->lineForTextPosition(at - block.position()).lineNumber();
+        const int last =
+            layout->lineForTextPosition(at - block.position() + int(path.size()) - 1).lineNumber();
+        lines.emplace_back(first, last);
+    }
+    return lines;
+}
+
+TEST_F(Launcher, TheDriverBoxNeverBreaksADevicePath) {
+    plat::QtDialogs qt;
+    plat::setDialogs(&qt);
+    // The box as the button shows it for this machine's user, then for every other state.
+    struct Seen {
+        QString text;
+        QFont font;
+        int width;
+    };
+    std::vector<Seen> seen;
+    auto look = [&seen](QMessageBox* box) {
+        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            seen.push_back({label->text(), label->font(), label->contentsRect().width()});
+        box->accept();
+    };
+    onModalBox(look);
+    click(FmInstall::kDriver);
+    for (Dialout state :
+         {Dialout::Member, Dialout::NeedsNewLogin, Dialout::NotMember, Dialout::Root}) {
+        onModalBox(look);
+        plat::MsgBox(driverMessage(state), plat::vbInformation, kCaption);
+    }
+    plat::setDialogs(&dialogs);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].text, driverMessage(dialoutState()));
+
+    for (const Seen& box : seen) {
+        // At the width the box gave its text, and at any other width a box may have.
+        std::vector<int> widths{box.width};
+        for (int w = 200; w <= 1000; w += 2)
+            widths.push_back(w);
+        for (int w : widths)
+            for (const auto& [first, last] : pathLines(box.text, box.font, w))
+                ASSERT_EQ(first, last) << "width " << w << ":\n" << box.text.toStdString();
+    }
 }
 
 TEST_F(Launcher, HelpOpensTheMediumsHelpFileAndF1ThenShowsItAgain) {

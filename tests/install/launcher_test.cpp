@@ -65,24 +65,29 @@ TEST(MediumFolder, CommandLineThenEnvironmentThenProgramFolder) {
 
 TEST(Dialout, TheSessionsGroupsDecideAndTheAccountsTellWhetherALoginIsMissing) {
     struct Case {
+        long uid;
         long gid;
         QList<long> process;
         QList<long> account;
         Dialout expected;
     };
     const Case cases[] = {
-        {20, {1000, 20, 24}, {1000, 20, 24}, Dialout::Member},
+        {1000, 20, {1000, 20, 24}, {1000, 20, 24}, Dialout::Member},
         // Added by usermod after this session started.
-        {20, {1000, 24}, {1000, 20, 24}, Dialout::NeedsNewLogin},
-        {20, {1000, 24}, {1000, 24}, Dialout::NotMember},
+        {1000, 20, {1000, 24}, {1000, 20, 24}, Dialout::NeedsNewLogin},
+        {1000, 20, {1000, 24}, {1000, 24}, Dialout::NotMember},
         // Held by the session (newgrp, sg) although the account lost it since.
-        {20, {20}, {}, Dialout::Member},
+        {1000, 20, {20}, {}, Dialout::Member},
         // No such group on this system: nobody is in it.
-        {-1, {1000, 20}, {1000, 20}, Dialout::NotMember},
+        {1000, -1, {1000, 20}, {1000, 20}, Dialout::NotMember},
+        // Root needs no group, whether or not it has one.
+        {0, 20, {0}, {0}, Dialout::Root},
+        {0, 20, {0, 20}, {0, 20}, Dialout::Root},
+        {0, -1, {0}, {0}, Dialout::Root},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(dialoutOf(c.gid, c.process, c.account), c.expected)
-            << "gid " << c.gid << " process " << c.process.size() << " account "
+        EXPECT_EQ(dialoutOf(c.uid, c.gid, c.process, c.account), c.expected)
+            << "uid " << c.uid << " gid " << c.gid << " process " << c.process.size() << " account "
             << c.account.size();
 }
 
@@ -98,6 +103,7 @@ TEST(LauncherTexts, InstallNamesThePackageAndTheReadmeAndTheDriverTextTheGroupSt
     const QString member = driverMessage(Dialout::Member);
     const QString relogin = driverMessage(Dialout::NeedsNewLogin);
     const QString outside = driverMessage(Dialout::NotMember);
+    const QString root = driverMessage(Dialout::Root);
     EXPECT_TRUE(member.contains("is a member of the group \"dialout\" and can use"));
     EXPECT_TRUE(relogin.contains("Log out and log in again"));
     EXPECT_TRUE(outside.contains("is not a member of the group \"dialout\""));
@@ -105,6 +111,11 @@ TEST(LauncherTexts, InstallNamesThePackageAndTheReadmeAndTheDriverTextTheGroupSt
     EXPECT_FALSE(member.contains("usermod"));
     EXPECT_FALSE(relogin.contains("usermod"));
     EXPECT_TRUE(outside.contains("sudo usermod -aG dialout $USER"));
+    // Root is not told that it lacks the group, nor to add itself to it.
+    EXPECT_TRUE(root.contains("working as root, who can use that port without any group"))
+        << root.toStdString();
+    EXPECT_FALSE(root.contains("not a member"));
+    EXPECT_FALSE(root.contains("$USER"));
 }
 
 TEST_F(InstallTest, MediumLayoutJoinsWithOneSlashAlsoAtTheRoot) {

@@ -278,6 +278,17 @@ TEST(KavexSimLogger, DumpFollowsTheHost) {
     m.faults = LoggerFaults{};
     m.faults.silentDump = true;
     EXPECT_EQ(send('P'), "");
+
+    // Unpaced: the first acknowledgement brings every further block at once.
+    m.faults = LoggerFaults{};
+    m.faults.unpaced = true;
+    EXPECT_EQ(send('P'), loggerBlock(m.memory, 0));
+    QByteArray rest;
+    for (int i = 1; i < kLoggerPhysicalMemory / 64; ++i)
+        rest += loggerBlock(m.memory, i);
+    EXPECT_EQ(send('y'), rest);
+    EXPECT_EQ(send('y'), "");
+    EXPECT_FALSE(m.dumping());
 }
 
 TEST(KavexSimLogger, SetupBlocksAreDataWhateverTheirBytes) {
@@ -316,7 +327,7 @@ TEST(KavexSimLogger, SetupBlocksAreDataWhateverTheirBytes) {
 TEST(KavexSimLogger, CommandFillsTheLogger) {
     const QString program = QCoreApplication::applicationDirPath() + "/kavex-sim";
     QProcess sim;
-    sim.start(program, {"--logger", "6", "--logger-seed", "4"});
+    sim.start(program, {"--logger", "6", "--logger-seed", "4", "--unpaced"});
     ASSERT_TRUE(sim.waitForStarted(3000));
     QByteArray out;
     for (int i = 0; i < 100 && out.count('\n') < 2; ++i) {
@@ -328,6 +339,8 @@ TEST(KavexSimLogger, CommandFillsTheLogger) {
     ASSERT_EQ(header.size(), 65);
     EXPECT_EQ(kavex::loggerSetCount(header), 6);
     EXPECT_GT(kavex::loggerEndPointer(header), 256u);
+    // Unpaced: one acknowledgement brings more than the next block.
+    EXPECT_GE(exchange(device, "Py", 3 * 65).size(), 3 * 65);
     sim.terminate();
     EXPECT_TRUE(sim.waitForFinished(3000));
 

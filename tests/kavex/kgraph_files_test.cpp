@@ -77,7 +77,9 @@ TEST_F(KGraphFiles, AGraphFileRoundTripsThroughSaveAsAndOpen) {
     TfrmGraph* g = sampleGraph();
     const QString path = root + "/docs/Kavex/run1.GHF";
     chooseFile(path);
-    kavex::SaveGraphAs(g->PESGraph1);
+    ASSERT_TRUE(kavex::SaveGraphAs(g->PESGraph1));
+    // As the system's dialog did, the saved file's folder becomes the current one.
+    EXPECT_EQ(QDir::currentPath(), QDir(root + "/docs/Kavex").canonicalPath());
 
     ASSERT_EQ(dialogs.fileShown.size(), 1u);
     const plat::FileDialogRequest& r = dialogs.fileShown[0];

@@ -193,6 +193,34 @@ TEST_F(KavexTest, MoreThan256WaitingBytesAreFetchedWithoutWaitingForMore) {
     ASSERT_TRUE(waitUntil([&] { return frm->Comm1.waiting() == 0 && frm->RxText.isEmpty(); }));
 }
 
+// A flood beyond the port's input limit: the frames before the loss are taken, the start of the
+// frame the loss cut off is dropped rather than completed with later bytes, and the port takes
+// the meter's next frames again.
+TEST_F(KavexTest, InputLostBeyondThePortLimitMisframesNothing) {
+    auto meter = startMeter();
+    setPorts({meter->devicePath()});
+    startProgram();
+    ASSERT_TRUE(waitUntil([&] { return frm->FrameArrived; }));
+    frm->attachComm1RxChar(false);
+    frm->Comm1.discardInput();
+    frm->RxText.clear();
+    frm->FrameArrived = false;
+    frm->Comm1.setInputLimit(100); // two frames and 10 bytes of the third
+    frm->Comm1.write("AAAA");
+    ASSERT_TRUE(waitUntil([&] { return frm->Comm1.droppedBytes() == 80; }));
+    ASSERT_TRUE(frm->Comm1.inputLost());
+    frm->attachComm1RxChar(true);
+    frm->Comm1RxChar();
+    EXPECT_TRUE(frm->FrameArrived);
+    EXPECT_TRUE(frm->RxText.isEmpty());
+    EXPECT_FALSE(frm->Comm1.inputLost());
+
+    frm->FrameArrived = false;
+    frm->Comm1.write("A");
+    ASSERT_TRUE(waitUntil([&] { return frm->FrameArrived; }));
+    EXPECT_TRUE(frm->RxText.isEmpty());
+}
+
 TEST_F(KavexTest, PollIntervalCorrectsItselfOnTheMonotonicClock) {
     setPorts({});
     startProgram();

@@ -70,6 +70,32 @@ private:
     int m_factor;
 };
 
+// Waits (plat::waitMs, the commands' pauses) pass a hundred times faster than real time, while
+// polls (plat::Sleep) and the tick count otherwise run on real time, so the pseudo-terminal and the
+// simulator's thread get real time to answer. A download that pauses 100 ms after each of a
+// thousand blocks stays quick, and still takes its blocks far slower than a flood comes.
+class QuickWaitClock : public plat::Clock {
+public:
+    QuickWaitClock() { m_timer.start(); }
+    uint32_t ticks() override { return uint32_t(1000 + m_timer.elapsed() + m_skipped); }
+    QDateTime now() override {
+        return QDateTime(QDate(2026, 4, 1), QTime(9, 30)).addMSecs(m_timer.elapsed() + m_skipped);
+    }
+    void sleep(int ms) override {
+        if (ms > 0) QThread::msleep(ulong(ms));
+    }
+    void idle(int ms) override {
+        QCoreApplication::processEvents();
+        const int step = std::max(ms, 1);
+        QThread::usleep(ulong(step) * 10);
+        m_skipped += step;
+    }
+
+private:
+    QElapsedTimer m_timer;
+    int64_t m_skipped = 0;
+};
+
 // A set of n records whose readings count up from `from` tenths.
 inline kavexsim::LoggerSet countingSet(const QDateTime& start, int interval, int n, int from = 0,
                                        bool celsius = true) {

@@ -107,6 +107,66 @@ TEST_F(LoggerMeterTest, DownloadShowsTheSetsAndGivesTheLineBack) {
     EXPECT_EQ(workingCopy(), dumped(memory, (blocks + 1) * 64));
 }
 
+// A meter that sends its memory faster than the download takes it: after the first
+// acknowledgement every block comes at once, far more than the port ever held before. Every
+// byte is kept, so the download is whole.
+TEST_F(LoggerMeterTest, UnpacedDumpArrivesWhole) {
+    meter->setLoggerSets(
+        {countingSet(kStart, 1, 5000), countingSet(kStart.addDays(1), 2, 5000, 7)});
+    kavexsim::LoggerFaults unpaced;
+    unpaced.unpaced = true;
+    meter->setLoggerFaults(unpaced);
+    start();
+    logger_testing::QuickWaitClock quick;
+    plat::ScopedClock scopedQuick(quick);
+    frm->LoadData1Click();
+
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(formsShown, 0);
+    EXPECT_EQ(gridRows(), (QStringList{"1|2025/03/09|14:05:07|00:01|5000|C",
+                                       "2|2025/03/10|14:05:07|00:02|5000|C"}));
+    EXPECT_TRUE(frm->LoggerUnsaved);
+    const QByteArray memory = meter->loggerMemory();
+    const int blocks = transferSizeFor(int(loggerEndPointer(memory)) + 1) / 64;
+    ASSERT_GT(blocks * 65, 65536);
+    // Each block acknowledged; a wait that ended before the flood came repeats its 'y'.
+    const QByteArray sent = meter->received();
+    EXPECT_TRUE(sent.startsWith("PQPy")) << sent.left(8).toStdString();
+    EXPECT_TRUE(sent.endsWith("yQ"));
+    EXPECT_GE(sent.count('y'), blocks + 1);
+    EXPECT_EQ(sent.count('n'), 0);
+    EXPECT_EQ(workingCopy(), dumped(memory, (blocks + 1) * 64));
+    expectLinkRestored();
+}
+
+// Only a flood beyond the port's input limit loses bytes. The transfer then ends as soon as the
+// blocks before the loss are in, with the read error, and never asks for a block again: the
+// answer would be put together from both sides of the gap.
+TEST_F(LoggerMeterTest, InputLostBeyondThePortLimitIsAReadError) {
+    meter->setLoggerSets({countingSet(kStart, 1, 5000)});
+    kavexsim::LoggerFaults unpaced;
+    unpaced.unpaced = true;
+    meter->setLoggerFaults(unpaced);
+    start();
+    logger_testing::QuickWaitClock quick;
+    plat::ScopedClock scopedQuick(quick);
+    frm->Comm2.setInputLimit(6530); // 100 blocks and 30 bytes of the next
+    answerError([](TfrmErr& e) {
+        EXPECT_EQ(e.Label1->text(), "There was error when reading data from meter");
+        return TfrmErr::kCancel;
+    });
+    frm->LoadData1Click();
+    EXPECT_EQ(formsShown, 1);
+    EXPECT_FALSE(frm->LoggerUnsaved);
+    EXPECT_EQ(gridRows(), QStringList{"|||||"});
+    const QByteArray sent = meter->received();
+    EXPECT_TRUE(sent.startsWith("PQP")) << sent.left(8).toStdString();
+    EXPECT_EQ(sent.count('n'), 0);
+    EXPECT_GE(sent.count('y'), 100);
+    EXPECT_TRUE(sent.endsWith('y'));
+    expectLinkRestored();
+}
+
 TEST_F(LoggerMeterTest, DownloadNeedsAConnectionAndAnIdleMeter) {
     start();
     frm->Connected = false;

@@ -1,14 +1,28 @@
 // The main window itself: menus and tool buttons at start, window arrangement, children freed on
 // close, and a close that a child refuses. Also the screenshot of the running program.
 
+#include "kavex/files/graphscope.h"
+#include "kavex/files/tablecommands.h"
+#include "kavex/files/tablewindow.h"
+#include "kavex/logger/datalogger.h"
+#include "kavex/logger/frmsetup.h"
+#include "kavex/main/glyphs.h"
+#include "kavex/main/module.h"
 #include "kavex_fixture.h"
+#include "support/title_bar_icons.h"
+
+#include <QApplication>
 
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -156,4 +170,70 @@ TEST_F(KavexTest, ScreenshotOfTheMainWindowWithALiveReading) {
         QDir().mkpath(QString::fromLocal8Bit(dir));
         EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + "/kavex_main_window.png"));
     }
+}
+
+TEST_F(KavexTest, EveryWindowShowsTheProgramsIcon) {
+    const QString styleBefore = QApplication::style()->name();
+    const auto drawn = testing_support::recordTitleBars();
+    QApplication::setWindowIcon(QIcon()); // as a fresh program starts
+    startProgram();
+    const QImage program = kavex::programIcon().pixmap(16).toImage();
+
+    // A message while none of the program's windows is active (the user is in another
+    // program when the meter's port goes): the box has no window to take the icon from.
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QImage boxIcon;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->windowHandle()) return;
+        poll.stop();
+        boxIcon = box->windowHandle()->icon().pixmap(16).toImage();
+        box->accept();
+    });
+    poll.start();
+    plat::QtDialogs qt;
+    plat::setDialogs(&qt);
+    plat::MsgBox("The meter's port is gone.", plat::vbOKOnly | plat::vbExclamation);
+    plat::setDialogs(&dialogs);
+    EXPECT_EQ(boxIcon, program);
+
+    frm->show();
+    // The child windows of each kind besides the real-time graph the start opens, and a dialog.
+    kavex::prepareDataLoggerWindow(*frm, kavex::toTDateTime(QDateTime::currentDateTime()));
+    frm->Setup1Click();
+    {
+        QFile table(root + "/docs/table.txt");
+        ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+        table.write("2024/03/01\t10:00:00\t25.3\t-200.0\tOL\t1234.5\t\r\n");
+    }
+    ASSERT_TRUE(kavex::OpenTableFile(root + "/docs/table.txt", u'\t'));
+    auto* progress = new kavex::TfrmScope(frm);
+    progress->configureProgress("Saving Progress", "saving.....", true, true);
+    progress->show();
+    QCoreApplication::processEvents();
+
+    QStringList titled;
+    for (QMdiSubWindow* sub : frm->mdiArea()->subWindowList()) {
+        sub->grab();                      // draws its title bar, if it has one
+        if (!drawn->count(sub)) continue; // the panel draws no title bar
+        titled << sub->windowTitle();
+        EXPECT_EQ((*drawn)[sub], program) << sub->windowTitle().toStdString();
+    }
+    titled.sort();
+    EXPECT_EQ(titled.size(), 4) << titled.join(", ").toStdString();
+    int topLevels = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->windowHandle()) continue;
+        ++topLevels;
+        EXPECT_EQ(w->windowHandle()->icon().pixmap(16).toImage(), program)
+            << w->objectName().toStdString() << " " << w->windowTitle().toStdString();
+    }
+    EXPECT_GE(topLevels, 2) << "the main window and the progress window";
+
+    delete progress;
+    delete frm;
+    frm = nullptr;
+    QApplication::setStyle(QStyleFactory::create(styleBefore));
 }

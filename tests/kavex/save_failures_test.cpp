@@ -204,6 +204,8 @@ TEST_P(KSaveFailure, IsReportedAndChangesNothingOnTheDisk) {
     }
     const std::size_t boxesBefore = dialogs.shown.size();
     dialogs.answer(plat::vbOK);
+    const QString folderBefore = QDir::currentPath();
+    ASSERT_NE(folderBefore, QDir(fileFolder).canonicalPath());
 
     const std::optional<bool> saved = save(writer, file);
 
@@ -223,6 +225,9 @@ TEST_P(KSaveFailure, IsReportedAndChangesNothingOnTheDisk) {
         }
     }
     EXPECT_EQ(entriesOf(fileFolder), QStringList{QFileInfo(file).fileName()});
+    // The program does not stay in the folder of a file it could not save, or a full
+    // removable disk could not be unmounted.
+    EXPECT_EQ(QDir::currentPath(), folderBefore);
 
     // Sets whose working copy failed are not lost: they are listed and saved from memory.
     if (writer == Writer::WorkingCopy) {

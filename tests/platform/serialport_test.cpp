@@ -157,35 +157,63 @@ TEST_F(SerialPortTest, BuffersWhileTheOwnerSleepsAndReadsInPieces) {
     EXPECT_EQ(port.droppedBytes(), 0u);
 }
 
-TEST_F(SerialPortTest, BytesBeyondTheCapacityAreDroppedAndCounted) {
-    port.setBufferCapacity(10);
+// Nobody reads for a while, and far more arrives than any buffer size a program asks for: every
+// byte waits, in order.
+TEST_F(SerialPortTest, KeepsEveryByteWhileNobodyReads) {
     openPort();
+    QByteArray data;
+    for (int i = 0; i < 200000; ++i)
+        data.append(static_cast<char>(i * 7 + i / 256));
+    std::thread far([&] { pty.send(data); });
+    const bool all = within(5000ms, [&] { return port.waiting() == std::size_t(data.size()); });
+    far.join();
+    ASSERT_TRUE(all) << port.waiting() << " of " << data.size();
+    EXPECT_EQ(port.read(0), data);
+    EXPECT_EQ(port.droppedBytes(), 0u);
+    EXPECT_FALSE(port.inputLost());
+}
+
+// Only a flood beyond the input limit loses bytes, and then it says so: what waits is the
+// unbroken start, nothing after the loss is kept (not even once reading made room) until a
+// discard, and a new open starts afresh.
+TEST_F(SerialPortTest, AFloodBeyondTheLimitLosesTheInputUntilADiscard) {
+    EXPECT_EQ(port.inputLimit(), SerialPort::kDefaultInputLimit);
+    port.setInputLimit(10);
+    openPort();
+    EXPECT_EQ(port.inputLimit(), 10u); // kept over the open
     const QByteArray data = allByteValues().left(25);
     pty.send(data);
     ASSERT_TRUE(within(1000ms, [&] { return port.droppedBytes() == 15; }));
+    EXPECT_TRUE(port.inputLost());
     EXPECT_EQ(port.waiting(), 10u);
-    EXPECT_EQ(port.read(4), data.left(4)); // the oldest bytes stay, the newest were dropped
+    EXPECT_EQ(port.read(4), data.left(4));
 
-    // Room made by reading takes new bytes again.
     pty.send("XYZ");
-    ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 9; }));
-    EXPECT_EQ(port.read(0), data.mid(4, 6) + "XYZ");
+    ASSERT_TRUE(within(1000ms, [&] { return port.droppedBytes() == 18; }));
+    EXPECT_EQ(port.read(0), data.mid(4, 6));
+    EXPECT_TRUE(port.inputLost());
 
-    // Shrinking below what waits keeps the oldest and counts the rest.
-    port.setBufferCapacity(100);
+    port.discardInput();
+    EXPECT_FALSE(port.inputLost());
+    pty.send("fresh");
+    ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 5; }));
+    EXPECT_EQ(port.read(0), "fresh");
+
+    // Lowering the limit below what waits keeps the oldest and loses the input too.
+    port.setInputLimit(100);
     pty.send("0123456789");
     ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 10; }));
-    port.setBufferCapacity(4);
-    EXPECT_EQ(port.bufferCapacity(), 4u);
-    EXPECT_EQ(port.droppedBytes(), 21u);
+    port.setInputLimit(4);
+    EXPECT_EQ(port.droppedBytes(), 24u);
+    EXPECT_TRUE(port.inputLost());
     EXPECT_EQ(port.read(0), "0123");
 
-    // A new open starts counting again.
     openPort();
     EXPECT_EQ(port.droppedBytes(), 0u);
+    EXPECT_FALSE(port.inputLost());
 }
 
-// Each byte keeps the tick count of its chunk's arrival, through reads, a shrunk capacity and
+// Each byte keeps the tick count of its chunk's arrival, through reads, a lowered limit and
 // discards, so a reader that fell behind can tell old bytes from new.
 TEST_F(SerialPortTest, EveryWaitingByteKnowsWhenItArrived) {
     plat::FakeClock clock(1000);
@@ -204,12 +232,13 @@ TEST_F(SerialPortTest, EveryWaitingByteKnowsWhenItArrived) {
     EXPECT_EQ(port.nextByteArrival(), 1000u); // "c" came with "ab"
     EXPECT_EQ(port.read(1), "c");
     EXPECT_EQ(port.nextByteArrival(), 1500u);
-    port.setBufferCapacity(2); // keeps "de" and their time
+    port.setInputLimit(2); // keeps "de" and their time
     EXPECT_EQ(port.nextByteArrival(), 1500u);
     EXPECT_EQ(port.read(0), "de");
     EXPECT_EQ(port.nextByteArrival(), std::nullopt);
 
-    port.setBufferCapacity(100);
+    port.setInputLimit(100);
+    port.discardInput(); // takes input again after the loss
     pty.send("hi");
     ASSERT_TRUE(within(1000ms, [&] { return port.waiting() == 2; }));
     port.discardInput();
@@ -551,12 +580,22 @@ TEST_F(MSCommTest, SettingInBufferCountToZeroDiscards) {
     EXPECT_EQ(comm.InBufferCount(), 0);
 }
 
-TEST_F(MSCommTest, InBufferSizeCapsWhatWaits) {
+// InBufferSize is what the program asks for, not a cap; lost input shows until a discard.
+TEST_F(MSCommTest, InBufferSizeIsNoCapAndLostInputShows) {
     comm.InBufferSize = 9;
     ASSERT_EQ(comm.setPortOpen(true), OpenResult::Ok);
     pty.send(QByteArray(25, 'r'));
-    ASSERT_TRUE(within(1000ms, [&] { return comm.port().droppedBytes() == 16; }));
-    EXPECT_EQ(comm.InBufferCount(), 9);
+    ASSERT_TRUE(within(1000ms, [&] { return comm.InBufferCount() == 25; }));
+    EXPECT_FALSE(comm.InputLost());
+    EXPECT_EQ(comm.InBufferSize, 9);
+
+    comm.port().setInputLimit(30);
+    pty.send(QByteArray(10, 's'));
+    ASSERT_TRUE(within(1000ms, [&] { return comm.port().droppedBytes() == 5; }));
+    EXPECT_TRUE(comm.InputLost());
+    EXPECT_EQ(comm.InBufferCount(), 30);
+    comm.setInBufferCount(0);
+    EXPECT_FALSE(comm.InputLost());
 }
 
 TEST_F(MSCommTest, OpenResultsTellMissingFromFailed) {

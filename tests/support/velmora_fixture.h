@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/qt_translations.h"
 #include "support/test_support.h"
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
@@ -76,6 +77,8 @@ protected:
         plat::setClock(nullptr);
         plat::resetTermination();
         plat::Paths::resetOverrides();
+        // A test in Chinese leaves Qt's own texts English again for the next one.
+        plat::useQtTranslations({});
     }
 
     QString root;

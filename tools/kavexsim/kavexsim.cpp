@@ -417,10 +417,17 @@ std::optional<QByteArray> LoggerMeter::receive(char byte, int64_t nowMs) {
         badSumLeft_ = faults.badSumTimes;
         partialLeft_ = true;
         return dumping_ ? sendBlock() : QByteArray();
-    case 'y':
+    case 'y': {
         if (!dumping_) return QByteArray();
         ++blockIndex_;
-        return sendBlock();
+        if (!faults.unpaced) return sendBlock();
+        QByteArray rest;
+        for (QByteArray b = sendBlock(); !b.isEmpty(); b = sendBlock()) {
+            rest += b;
+            ++blockIndex_;
+        }
+        return rest;
+    }
     case 'n':
         return dumping_ ? sendBlock() : QByteArray();
     case 'Q':
@@ -702,7 +709,10 @@ void KavexSim::serve() {
                             receivedChanged_.notify_all();
                             reply = answer(buf[i]);
                         }
-                        if (!reply.isEmpty()) writeAll(reply);
+                        // Block by block: an unpaced dump is long, and each piece gets the
+                        // write time of its own.
+                        for (qsizetype at = 0; at < reply.size(); at += kLoggerBlockSize)
+                            if (!writeAll(reply.mid(at, kLoggerBlockSize))) break;
                     }
                     continue;
                 }

@@ -25,7 +25,8 @@
 //   n records of T1..T4 (int16 tenths) | 5A A5
 //   'P'  dump the memory from offset 0: one 65-byte block (64 bytes and their sum modulo 256)
 //   'y'  next block; 'n' the same block again; 'Q' stop. The dump runs on past the end pointer
-//        to the end of the physical memory (128 KiB), as the meter's flash does.
+//        to the end of the physical memory (128 KiB), as the meter's flash does. Unpaced
+//        (LoggerFaults::unpaced), the first 'y' brings every further block at once.
 //   'r' 't' 'e' 'i' 'b'  set-up handshakes: answered with 'r', then 10 block bytes follow
 //        (taken as data, whatever their value):
 //        'r' "tc" 00 YY WD MO DA HH MI SE  sets the clock;  't' "i..."  answers the clock (8
@@ -155,6 +156,9 @@ struct LoggerFaults {
     QByteArray handshakeReply = "r"; // what a set-up letter gets...
     char handshakeLetter = 0;        // ...this letter only (0: every letter)
     int clockReplySize = 8;          // bytes of the clock reply that go out
+    // After the first 'y' the dump runs on to its end without waiting for more: a meter that
+    // sends faster than the host reads.
+    bool unpaced = false;
     bool operator==(const LoggerFaults&) const = default;
 };
 

@@ -90,9 +90,6 @@ bool MainFm::save_selected_set() {
     const int type = answer->filterIndex;
     const QString path = files::with_type_extension(typed, type);
     files::chosen_file_name() = path;
-    // As the system's dialog did: the chosen folder becomes the current one, where Close looks
-    // for the files of the sets that were saved.
-    QDir::setCurrent(QFileInfo(path).absolutePath());
     if (type != kTextType && type != kSheetType) return false;
 
     const int rows = grid->MSFlexGrid1->Rows() - 2;
@@ -121,6 +118,10 @@ bool MainFm::save_selected_set() {
         return false;
     }
     files::saved_row_counts()[QFileInfo(path).absoluteFilePath()] = rows;
+    // As the system's dialog did: the chosen folder becomes the current one, where Close looks
+    // for the files of the sets that were saved. Only once the file is there: a failed save
+    // must not keep the program in that folder (a full removable disk could not be unmounted).
+    QDir::setCurrent(QFileInfo(path).absolutePath());
     plat::MsgBox(Module1.lang_text(kSavedId), plat::vbOKOnly, kAppTitle);
     return true;
 }

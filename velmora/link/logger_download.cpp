@@ -77,15 +77,16 @@ enum class Wait { Ready, TimedOut, Cancelled };
 // Waits until a whole record is in the port's buffer, at most kRecordTimeoutMs. Close or Exit
 // chosen meanwhile (deferred until the download has ended) cancels the wait; a port that has
 // closed under the download (a pulled cable) will bring nothing more and counts as timed out at
-// once.
+// once. So does input the port lost (a flood beyond its limit): the records before the loss
+// are taken, and the stream after it can never be whole.
 Wait waitForRecord(plat::MSComm& port) {
     QCoreApplication::processEvents();
     const uint32_t start = plat::GetTickCount();
     for (;;) {
         QCoreApplication::processEvents();
         if (link::giveUp() || plat::terminationRequested()) return Wait::Cancelled;
-        if (!port.PortOpen()) return Wait::TimedOut;
         if (port.InBufferCount() >= logger::kRecordSize) return Wait::Ready;
+        if (!port.PortOpen() || port.InputLost()) return Wait::TimedOut;
         if (plat::ticksSince(start) > kRecordTimeoutMs) return Wait::TimedOut;
         if (link::linkWait(kPollMs)) return Wait::Cancelled;
     }

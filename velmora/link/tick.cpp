@@ -72,6 +72,10 @@ void MainFm::Timer1_Timer() {
             if (m.rec_no == 0) return;
         }
     }
+    // The port lost input (a flood beyond its limit while this thread was held up): the frames
+    // before the loss have been read; the start of one that the loss cut off goes, and the port
+    // takes the meter's next frames again.
+    if (port.InputLost() && port.InBufferCount() < frames::kReadingLength) port.setInBufferCount(0);
     if (!port.PortOpen()) {
         if (lost()) askToGoOn(*this);
         return;
@@ -107,7 +111,7 @@ void MainFm::mode0_read() {
         if (*command == frames::kCmdReading) {
             if (port.InBufferCount() < frames::kReadingTail) {
                 const uint32_t start = plat::GetTickCount();
-                while (port.InBufferCount() < frames::kReadingTail &&
+                while (port.InBufferCount() < frames::kReadingTail && !port.InputLost() &&
                        plat::ticksSince(start) <= 500 && !link::giveUp() &&
                        !plat::terminationRequested()) {
                     QCoreApplication::processEvents();

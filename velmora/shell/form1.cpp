@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 #include "platform/inistore.h"
 #include "platform/paths.h"
+#include "platform/qt_translations.h"
 #include "platform/vbfmt.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/readouts/fmmo.h"
@@ -158,6 +159,9 @@ void form1::set_Language() {
     const QString own = QString::number(Module1.lang_id);
     const bool present =
         Module1State::FileExists(plat::Paths::join(folder, own + QStringLiteral(".txt")));
+    // Qt's own buttons and dialogs speak the language of the texts (English while its file is
+    // missing); a missing translation of Qt's leaves them English.
+    plat::useQtTranslations(qtLocaleOf(present ? Module1.lang_id : 1033));
     if (!load_language(folder, present ? own : QStringLiteral("1033"), QStringLiteral(".txt")))
         return; // no texts at all: the windows keep their design captions
 

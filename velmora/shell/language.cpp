@@ -129,6 +129,17 @@ QString lcidName(int32_t lcid) {
     return {};
 }
 
+QString qtLocaleOf(int32_t lcid) {
+    switch (lcid) {
+    case 1028:
+        return QStringLiteral("zh_TW");
+    case 2052:
+        return QStringLiteral("zh_CN");
+    default:
+        return {};
+    }
+}
+
 const char* legacyCodecOf(int32_t lcid) {
     switch (lcid) {
     case 1028:

@@ -24,6 +24,10 @@ int32_t lcidOfLocale(const QLocale& locale);
 // Name of a language id for the Language menu ("" when the table has none).
 QString lcidName(int32_t lcid);
 
+// The locale of Qt's own translations for a language id: "zh_TW" for 1028, "zh_CN" for 2052;
+// empty for English and for the languages Qt's own texts are not offered in.
+QString qtLocaleOf(int32_t lcid);
+
 // Legacy code page in which a language file of this id was written on the old system.
 const char* legacyCodecOf(int32_t lcid);
 

@@ -71,6 +71,8 @@ int MainFm::tableRows() const {
 
 void MainFm::Model0_call() {
     forms::FmGrid->Show();
+    // The table may still carry the caption of the logger or file mode that Run closed.
+    forms::FmGrid->setCaption(captionText(1052));
     forms::FmMo->Show();
     mnVieAll_Click();
     m_mntab->setChecked(true);

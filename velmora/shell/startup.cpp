@@ -3,6 +3,8 @@
 #include "velmora/shared/forms.h"
 #include "velmora/shell/mainfm.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QtGlobal>
 
 static void initResources() {
@@ -13,6 +15,9 @@ namespace velmora {
 
 void main_proc() {
     initResources();
+    // Every window of the program shows its icon: the sub-windows, panels and dialogs take the
+    // application's, which is Qt's logo until set.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
     forms::MainFm.get();
     forms::MainFm->Show();
 }

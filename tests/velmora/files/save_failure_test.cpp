@@ -71,10 +71,14 @@ TEST_F(SaveFailure, AFullDiskKeepsTheOldFileAndLeavesNoOther) {
             const QByteArray old = "the user's earlier file\r\n";
             if (existing) writeFile(path, old);
             disk.useUp();
+            QDir::setCurrent(cwd);
 
             w.save(path);
 
             expectOneMessage(kDiskFull + "\n" + path);
+            // The program does not stay in the folder of a file it could not save, or the
+            // full disk could not be unmounted.
+            EXPECT_EQ(QDir::currentPath(), QDir(cwd).canonicalPath());
             if (existing) {
                 EXPECT_EQ(readBytes(path), old);
                 EXPECT_EQ(disk.entries(), QStringList{QFileInfo(path).fileName()});
@@ -87,6 +91,9 @@ TEST_F(SaveFailure, AFullDiskKeepsTheOldFileAndLeavesNoOther) {
             w.save(path);
             expectOneMessage(kSaved, plat::vbOKOnly);
             EXPECT_NE(readBytes(path), old);
+            // A saved data file's folder is where Close looks for it; a picture moves nothing.
+            const bool dataFile = std::string(w.extension) != "bmp";
+            EXPECT_EQ(QDir::currentPath(), QDir(dataFile ? disk.path() : cwd).canonicalPath());
         }
     }
     EXPECT_FALSE(forms::FmLoading.isLoaded());

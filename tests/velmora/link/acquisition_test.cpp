@@ -9,6 +9,7 @@
 #include "support/small_disk.h"
 #include "support/velmora_fixture.h"
 #include "tools/metersim/metersim.h"
+#include "velmora/files/data_files.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/link/frames.h"
 #include "velmora/readouts/frmb.h"
@@ -30,7 +31,9 @@ const char* kTexts = "1400;No meter found.;\r\n1406;No window.;\r\n1411;Rate cha
                      "1416;The meter is silent. Go on?;\r\n1056;Real Time Graph;\r\n"
                      "1403;Saved.;\r\n1423; Save it now?;\r\n1429;Disk full:;\r\n"
                      "1431;Cannot create:;\r\n1434;No run without a log.;\r\n"
-                     "1435;The run stopped: no log.;\r\n";
+                     "1435;The run stopped: no log.;\r\n1052;Real Time Tabular;\r\n"
+                     "1053;Data Logger Tabular;\r\n1054;Data File Tabular;\r\n"
+                     "1414;Download complete.;\r\n";
 
 // ---- sampling-rate boxes ----
 
@@ -194,6 +197,59 @@ TEST_F(RunStop, RunLinksRecordsPausesResumesAndStops) {
     EXPECT_TRUE(main->mnstop->Checked());
 }
 
+// The table window's caption names the mode: Run after a download or an opened file shows the
+// real-time table, not the one of the mode it closed.
+TEST_F(RunStop, RunAfterADownloadOrAnOpenedFileCaptionsTheTableRealTime) {
+    main->Timer1->setInterval(60000); // the test ticks by hand
+    metersim::LoggerSet set;
+    set.types = {metersim::TypeK, metersim::TypeK, metersim::TypeK, metersim::TypeK};
+    set.status = metersim::statusByte(2, false, 6);
+    set.start = QDateTime(QDate(2024, 6, 7), QTime(15, 30, 12));
+    set.records = {{metersim::Reading::value(25.3), metersim::Reading::value(20.1), {}, {}}};
+    meter.setLoggerSets({set});
+    files::DataTable file;
+    file.rows.push_back({"0001", "2024/03/05", "14:00:01", "21.5", "1.0", "OFF", "OFF", "20.5",
+                         "OFF", deg_label(0)});
+    file.letters = {"K", "J", "", ""};
+    const QString path = root + "/set.txt";
+    ASSERT_FALSE(files::write_txt_file(path, file).failed());
+
+    struct Case {
+        const char* name;
+        const char* caption;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"a logger download", "Data Logger Tabular",
+         [this] {
+             dialogs.answer(plat::vbOK); // download complete
+             main->mnDataLoin_Click();
+             dialogs.answer(plat::vbNo); // Run: save the downloaded set? No
+         }},
+        {"an opened file", "Data File Tabular",
+         [this, &path] {
+             dialogs.answer(plat::vbNo); // save the real-time set? No
+             dialogs.answerFile(plat::FileDialogAnswer{path, 1});
+             main->mnOpen_Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        ASSERT_TRUE(forms::FmGrid->Visible());
+        EXPECT_EQ(forms::FmGrid->Caption(), c.caption);
+
+        main->mnrun_Click();
+        ASSERT_EQ(Module1.work_mode, kModeRealTime);
+        tickUntilRows(1);
+        ASSERT_TRUE(forms::FmGrid->Visible());
+        EXPECT_EQ(forms::FmGrid->Caption(), "Real Time Tabular");
+        main->mnstop_Click();
+        EXPECT_EQ(forms::FmGrid->Caption(), "Real Time Tabular");
+    }
+    EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+}
+
 TEST_F(RunStop, NoMeterStopsWithTheSearchMessageOnly) {
     meter.setFault(metersim::Fault::Silent);
     dialogs.answer(plat::vbOK);
@@ -311,6 +367,28 @@ protected:
         t.start();
         while (main->MSComm1->InBufferCount() < before + bytes.size() && t.elapsed() < 2000)
             QThread::msleep(2);
+    }
+    // Sends bytes and waits (real time) until the port has taken them, kept or dropped.
+    void lineSays(const QByteArray& bytes) {
+        const plat::SerialPort& p = main->MSComm1->port();
+        const std::size_t before = p.waiting() + p.droppedBytes();
+        peer.send(bytes);
+        QElapsedTimer t;
+        t.start();
+        while (p.waiting() + p.droppedBytes() < before + std::size_t(bytes.size()) &&
+               t.elapsed() < 2000)
+            QThread::msleep(1);
+    }
+    // The window thread is held up while the meter sends frame after frame at line rate (25
+    // bytes every 26 ms): frame k, with the reading k, comes 51 + 26 k ms after `base`, never
+    // at a slot's tick, until `until` ms after it.
+    void framesWhileStalled(uint32_t base, int until) {
+        metersim::MeterSim shaper; // builds the frames; never started
+        for (int k = 0; 51 + 26 * k < until; ++k) {
+            clock.advance(int(base + 51 + 26 * uint32_t(k) - clock.ticks()));
+            shaper.setReading(0, metersim::Reading::value(k));
+            lineSays(shaper.currentReadingFrame());
+        }
     }
     static QByteArray frame(const char* config, const char* records) {
         return hexBytes("AA B1 01") + hexBytes(config) + hexBytes(records) + hexBytes("AB");
@@ -591,6 +669,59 @@ TEST_F(Tick, AFloodOfFramesStillGivesOneRowPerSlot) {
     EXPECT_EQ(QTime::fromString(cell(10, 2), "HH:mm:ss"),
               QTime::fromString(cell(1, 2), "HH:mm:ss").addSecs(9));
     flood->on = false;
+}
+
+// The window thread is held up for ten seconds of a run at line rate, far more than the port's
+// buffer size asks for: no byte is lost, and the late tick writes each slot with the reading
+// that was current at its time.
+TEST_F(Tick, AStalledWindowThreadLosesNoFrame) {
+    plat::MSComm& port = *main->MSComm1;
+    port.setPortOpen(false);
+    port.InBufferSize = 4096; // as the real-time search leaves it
+    ASSERT_EQ(port.setPortOpen(true), plat::OpenResult::Ok);
+    meterSays(frame25());
+    tickAfter(1000);
+    ASSERT_EQ(recordedRows(), 1);
+    const uint32_t base = uint32_t(Module1.slot_tick);
+    ASSERT_LT(clock.ticks() - base, 51u);
+
+    framesWhileStalled(base, 10000);
+    clock.advance(int(base + 10100 - clock.ticks()));
+    main->Timer1_Timer();
+    ASSERT_EQ(recordedRows(), 11);
+    for (int j = 1; j <= 10; ++j) {
+        const int newest = (1000 * j - 52) / 26; // the last frame before slot j
+        EXPECT_EQ(cell(1 + j, 3), QString::number(newest) + ".0") << "slot " << j;
+    }
+    EXPECT_EQ(port.port().droppedBytes(), 0u);
+}
+
+// A flood beyond the port's input limit: the frames before the loss are read, the start of the
+// frame the loss cut off is never completed with later bytes, and the port takes the meter's
+// next frames again.
+TEST_F(Tick, InputLostBeyondThePortLimitMisframesNothing) {
+    main->MSComm1->port().setInputLimit(1010); // frames 0 to 39 and 10 bytes of frame 40
+    meterSays(frame25());
+    tickAfter(1000);
+    const uint32_t base = uint32_t(Module1.slot_tick);
+    ASSERT_LT(clock.ticks() - base, 51u);
+
+    framesWhileStalled(base, 2600);
+    ASSERT_TRUE(main->MSComm1->InputLost());
+    clock.advance(int(base + 2700 - clock.ticks()));
+    main->Timer1_Timer();
+    ASSERT_EQ(recordedRows(), 3);
+    EXPECT_EQ(cell(2, 3), "36.0");
+    EXPECT_EQ(cell(3, 3), "39.0"); // the newest frame that came whole
+    EXPECT_FALSE(main->MSComm1->InputLost());
+    EXPECT_EQ(main->MSComm1->InBufferCount(), 0);
+
+    metersim::MeterSim shaper;
+    shaper.setReading(0, metersim::Reading::value(777));
+    lineSays(shaper.currentReadingFrame());
+    tickAfter(1000);
+    EXPECT_EQ(Module1.raw_reading[0], "777");
+    EXPECT_EQ(cell(recordedRows(), 3), "777.0");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tools/metersim/metersim.h"
 #include "velmora/graph/frmgraph.h"
 #include "velmora/link/frames.h"
+#include "velmora/link/link_io.h"
 #include "velmora/link/logger_frames.h"
 #include "velmora/link/logger_window.h"
 #include "velmora/settings/fmoption.h"
@@ -520,6 +521,41 @@ TEST_F(LoggerDownload, TheThousandthSet) {
     EXPECT_EQ(Module1.logger_rec_count[500], 0);
 }
 
+// Only a flood beyond the port's input limit loses bytes. The download then keeps the records
+// that came before the loss, says at once that it is incomplete, and never puts a record
+// together from both sides of the gap: the bytes sent after the loss are not taken.
+TEST_F(LoggerDownload, InputLostBeyondThePortLimitEndsTheDownloadIncomplete) {
+    link::comm(*main).port().setInputLimit(120); // 0xAA, the header, 7 readings and 11 bytes
+    const QByteArray burst = char(0xAA) + header() + readings(20);
+    poll = [this, burst] {
+        if (peer.received(4, 0).size() < 4) {
+            clock.at(clock.ticks() + 10, [this] { poll(); });
+            return;
+        }
+        answeredAt = clock.ticks();
+        peer.send(burst);
+        // Until the port has taken every byte, kept or dropped.
+        plat::SerialPort& p = port().port();
+        QElapsedTimer t;
+        t.start();
+        while (p.waiting() + p.droppedBytes() < std::size_t(burst.size()) && t.elapsed() < 2000)
+            QThread::msleep(1);
+        clock.at(answeredAt + 1000, [this] { peer.send(readings(30, 300) + kEnd); });
+    };
+    clock.at(clock.ticks() + 10, [this] { poll(); });
+    dialogs.answer(plat::vbOK);
+    main->menu("mnDataLoin")->action()->trigger();
+    expectMessages({"Download incomplete."});
+    ASSERT_EQ(messageTicks.size(), 1u);
+    EXPECT_LT(messageTicks[0] - answeredAt, 1000u); // before the bytes after the loss came
+    expectEnded();
+    EXPECT_EQ(listItems(), (QStringList{"***", "001_20240607_153012"}));
+    EXPECT_EQ(grid->List1->ListIndex(), -1);
+    const QStringList all = logger::logLines(logger::parseDump(burst + kEnd));
+    EXPECT_EQ(logLines(), all.mid(0, 8));
+    EXPECT_EQ(Module1.logger_rec_count[1], 7);
+}
+
 // ---- against the simulated meter, in real time ----
 
 // The disk fills up in the middle of the first set: the download stops there and says so; the
@@ -636,6 +672,47 @@ TEST_F(LoggerDownload, WholeDownloadFromTheSimulatedMeter) {
     EXPECT_EQ(g.TextMatrix(2, 2), "00:00:15");
     EXPECT_EQ(g.TextMatrix(302, 3), "49.9");
     EXPECT_EQ(grid->Label7[0]->Caption(), "J");
+}
+
+// A meter faster than the download reads: 6,105 records in large sets, sent as fast as the line
+// takes them, far more than the port's buffer size. Every byte is kept, so the log holds
+// exactly what the meter sent and the download is complete.
+TEST_F(LoggerDownload, UnpacedDumpOfLargeSetsArrivesWhole) {
+    plat::setClock(nullptr);
+    metersim::MeterSim meter;
+    using metersim::Reading;
+    QList<metersim::LoggerSet> sets(3);
+    const int sizes[] = {4000, 2000, 105};
+    for (int s = 0; s < 3; ++s) {
+        metersim::LoggerSet& set = sets[s];
+        set.status = metersim::statusByte(s == 1 ? 2 : 4, false, 6);
+        set.start = QDateTime(QDate(2023, 3, 1 + s), QTime(8, 0, 0));
+        for (int i = 0; i < sizes[s]; ++i)
+            set.records.append({Reading::value(-150 + (i % 3000) / 2.0), Reading::value(20 + s),
+                                Reading::value(i / 100.0), Reading::value(-(i % 70))});
+    }
+    meter.setLoggerSets(sets);
+    meter.setDumpRate(0);
+    ASSERT_TRUE(meter.start());
+    qputenv("METER_PORTS", meter.devicePath().toLocal8Bit());
+
+    dialogs.answer(plat::vbOK);
+    main->menu("mnDataLoin")->action()->trigger();
+    expectMessages({"Download complete."});
+    expectEnded();
+    EXPECT_EQ(meter.dumpsSent(), 1);
+    EXPECT_EQ(listItems(), (QStringList{"***", "001_20230301_080000", "***", "002_20230302_080000",
+                                        "***", "003_20230303_080000"}));
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.size(), 3 + 6105);
+    EXPECT_EQ(lines, logger::logLines(logger::parseDump(meter.loggerDump())));
+    EXPECT_EQ(Module1.logger_rec_count[1], 4000);
+    EXPECT_EQ(Module1.logger_rec_count[2], 2000);
+    EXPECT_EQ(Module1.logger_rec_count[3], 105);
+    plat::VbFlexGrid& g = *grid->MSFlexGrid1;
+    EXPECT_EQ(g.Rows(), 105 + 2);
+    EXPECT_EQ(g.TextMatrix(105, 3), "-98.0");
+    EXPECT_EQ(g.TextMatrix(105, 6), "-34.0");
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 
 using namespace velmora;
 
@@ -101,6 +104,41 @@ TEST_F(StoreWrites, OkAndTheExitReportAStoreThatCannotBeWritten) {
         if (!c.folder) {
             EXPECT_EQ(storeBytes(), old);
         }
+    }
+}
+
+// The exit as a user gives it, inside the running program: Qt closes every window as the
+// program quits, and that must not ask the main window a second time.
+TEST_F(StoreWrites, FileExitAndCtrlXSayOnceThatTheStoreCannotBeWritten) {
+    ASSERT_TRUE(QDir().mkpath(storePath())); // a folder in the file's place
+    struct Case {
+        const char* name;
+        std::function<void(velmora::MainFm&)> exit;
+    };
+    const Case cases[] = {
+        {"File > Exit", [](velmora::MainFm& main) { main.mnexit->action()->trigger(); }},
+        {"Ctrl+X",
+         [](velmora::MainFm& main) { QTest::keyClick(&main, Qt::Key_X, Qt::ControlModifier); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        velmora::MainFm& main = *forms::MainFm;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        dialogs.shown.clear();
+        dialogs.answer(plat::vbOK);
+        QTimer::singleShot(0, &main, [&main, &c] { c.exit(main); });
+        // Ends the loop should the exit not end the program.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stuck.start(10000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the exit did not end the program";
+        stuck.stop();
+        ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+        EXPECT_TRUE(messages()[0].startsWith("Settings not saved.\n"));
+        EXPECT_TRUE(plat::terminationRequested());
+        plat::resetTermination();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/inistore.h"
+#include "platform/qt_translations.h"
 #include "support/velmora_fixture.h"
 #include "velmora/shell/form1.h"
 #include "velmora/shell/language.h"
@@ -6,8 +7,13 @@
 #include "velmora/shell/startup.h"
 #include "velmora/table/fmgrid.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTimer>
 
 using namespace velmora;
 
@@ -220,6 +226,69 @@ TEST_F(Language, ChoosingALanguageAsksAndExits) {
     EXPECT_EQ(Module1.lang_id, 2052);
     EXPECT_TRUE(plat::terminationRequested());
     EXPECT_EQ(plat::GetSetting("regtest", "Velmora", "Lang_English"), "2052");
+}
+
+// Qt's own buttons speak the language of the texts: the language question as Qt shows it,
+// through the program's real message boxes. Qt's Chinese comes from the declared dependency
+// qt6-translations-l10n.
+TEST_F(Language, QtsOwnButtonsSpeakTheLanguageOfTheTexts) {
+    struct Case {
+        const char* stored;
+        bool fileThere;
+        const char* yes;
+        const char* no;
+    };
+    const Case cases[] = {
+        {"1028", true, "\xE6\x98\xAF(&Y)", "\xE5\x90\xA6(&N)"},
+        {"2052", true, "\xE6\x98\xAF(&Y)", "\xE5\x90\xA6(&N)"},
+        {"1033", true, "&Yes", "&No"},
+        // The chosen file is missing: English texts, so English buttons too.
+        {"1028", false, "&Yes", "&No"},
+    };
+    const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* f : {"/qtbase_zh_TW.qm", "/qtbase_zh_CN.qm"})
+        ASSERT_TRUE(QFileInfo::exists(qtFolder + f))
+            << qtFolder.toStdString() << f << " missing: scripts/deps.sh installs it";
+
+    plat::QtDialogs qt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.fileThere ? "" : " without its file"));
+        forms::destroyAll();
+        QDir(langDir()).removeRecursively();
+        const QByteArray question = "1408;?;\r\n";
+        writeLang("1033.txt", question);
+        if (c.fileThere) {
+            writeLang("1028.txt", question);
+            writeLang("2052.txt", question);
+        }
+        plat::SaveSetting("regtest", "Velmora", "Lang_English", c.stored);
+        main_proc();
+
+        // The box as it comes up inside its own event loop: its buttons, then No.
+        QStringList buttons;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            poll.stop();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            if (QAbstractButton* no = box->button(QMessageBox::No))
+                no->click();
+            else
+                box->reject();
+        });
+        poll.start();
+        plat::setDialogs(&qt);
+        forms::MainFm->mnLan_Click(0); // "restart in English?", asked Yes / No
+        plat::setDialogs(&dialogs);
+        buttons.sort();
+        QStringList expected{QString::fromUtf8(c.yes), QString::fromUtf8(c.no)};
+        expected.sort();
+        EXPECT_EQ(buttons, expected);
+        EXPECT_FALSE(plat::terminationRequested());
+    }
 }
 
 } // namespace

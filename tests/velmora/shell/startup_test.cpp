@@ -1,13 +1,24 @@
 #include "platform/inistore.h"
+#include "support/title_bar_icons.h"
 #include "support/velmora_fixture.h"
 #include "velmora/graph/frmgraph.h"
+#include "velmora/link/fmsecomport.h"
+#include "velmora/link/logger_window.h"
 #include "velmora/readouts/fmmo.h"
+#include "velmora/readouts/frmb.h"
 #include "velmora/readouts/frmd.h"
 #include "velmora/settings/fmoption.h"
+#include "velmora/shell/fmloading.h"
 #include "velmora/shell/form1.h"
+#include "velmora/shell/frmabout.h"
 #include "velmora/shell/mainfm.h"
 #include "velmora/shell/startup.h"
 #include "velmora/table/fmgrid.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QStyleFactory>
+#include <QWindow>
 
 using namespace velmora;
 
@@ -147,6 +158,45 @@ TEST_F(Startup, MissingIconKeepsTheProgramIcon) {
     bad.close();
     main_proc();
     EXPECT_FALSE(forms::MainFm->windowIcon().isNull());
+}
+
+TEST_F(Startup, EveryWindowShowsTheProgramsIcon) {
+    const QString styleBefore = QApplication::style()->name();
+    const auto drawn = testing_support::recordTitleBars();
+    QApplication::setWindowIcon(QIcon()); // as a fresh program starts
+    main_proc();
+    // Every window of the program, sub-windows, panels and dialogs.
+    for (plat::VbForm* f : std::initializer_list<plat::VbForm*>{
+             &*forms::FmGrid, &*forms::frmGraph, &*forms::frmgraph2, &*forms::FmMo, &*forms::FrmD_1,
+             &*forms::FrmD_2, &*forms::FrmD_3, &*forms::FrmD_4, &*forms::frmB, &*forms::FrmB_2,
+             &*forms::fmOption, &*forms::frmAbout, &*forms::FmLoading, &*forms::FmSecomport,
+             &*forms::Fm_datalogger})
+        f->Show();
+    QCoreApplication::processEvents();
+    const QImage program = QIcon(":/velmora/velmora.svg").pixmap(16).toImage();
+
+    int subWindows = 0;
+    for (QMdiSubWindow* sub : forms::MainFm->findChildren<QMdiSubWindow*>()) {
+        if (!sub->isVisible()) continue;
+        ++subWindows;
+        testing_support::recordOwnStyle(sub, drawn);
+        sub->grab(); // draws its title bar
+        ASSERT_TRUE(drawn->count(sub)) << sub->windowTitle().toStdString();
+        EXPECT_EQ((*drawn)[sub], program) << sub->windowTitle().toStdString();
+    }
+    EXPECT_EQ(subWindows, 10) << "four windows and six panels";
+    int topLevels = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->windowHandle()) continue;
+        ++topLevels;
+        EXPECT_EQ(w->windowHandle()->icon().pixmap(16).toImage(), program)
+            << w->objectName().toStdString();
+    }
+    EXPECT_GE(topLevels, 6) << "the main window and five dialogs";
+
+    forms::Fm_datalogger.destroy();
+    forms::destroyAll();
+    QApplication::setStyle(QStyleFactory::create(styleBefore));
 }
 
 } // namespace
