@@ -49,15 +49,17 @@ struct Layout {
     double pictureLeft, pictureTop, pictureWidth, pictureHeight;
 };
 
-constexpr Layout kRealTimeLayout = {73,   85,   735,  73,   475,  290, 2060, 3158,
+constexpr Layout kRealTimeLayout = {73,   85,   735,  73,   475,  290, 1885, 3158,
                                     2520, 3670, 6145, 3670, 1205, 42,  6400, 3614};
-constexpr Layout kReviewLayout = {120,  89,   825,   52,   488,  240, 2084,  3193,
+constexpr Layout kReviewLayout = {120,  89,   825,   52,   488,  240, 1898,  3193,
                                   5040, 3690, 10080, 3690, 1209, 44,  10380, 3624};
 
 constexpr double kBoxHeight = 315;
 // The width of the units and bottom-value groups, up to the plot.
 constexpr double kGroupWidth = 1205;
 constexpr double kSpinWidth = 150;
+// The PAGE and bottom-value boxes show five digits, or a sign and four.
+constexpr double kValueBoxWidth = 630;
 constexpr double kSpinButtonHeight = 150;
 
 // The width in pixels a box needs to show `digits` of its font's widest digit whole.
@@ -229,39 +231,39 @@ void GraphWindow::placeControls(bool review) {
     Command2->Move(l.reviewLeft, l.reviewTop, l.reviewWidth, 375);
 
     QWidget* curves = Check2[0]->parentWidget();
-    plat::moveTwips(curves, l.curveLeft, l.curveTop, 1130, 1600);
+    // The curves' rows are packed so that the units group below has room for three rows.
+    plat::moveTwips(curves, l.curveLeft, l.curveTop, 1130, 1410);
     for (int i = 0; i < 6; ++i) {
-        Check2[size_t(i)]->Move(0, 120 + 240 * i, 790, 255);
-        const double top = review && i == 2 ? 600 : 150 + 240 * i;
+        Check2[size_t(i)]->Move(0, 30 + 225 * i, 790, 255);
+        const double top = 60 + 225 * i - (review && i == 2 ? 30 : 0);
         Shape1[size_t(i)]->Move(790, top, l.swatchWidth, 120);
     }
 
-    // Units group: the two-line heading, then Auto, the spin pair and the box in one row. The
-    // box is as wide as its three widest digits need and ends at the group's right edge; Auto
-    // takes what the spin pair leaves of the rest.
-    plat::moveTwips(Frame1[2], 0, l.unitsTop, kGroupWidth, 760);
-    Label1[0]->Move(0, 0, kGroupWidth, 210);
-    Label1[1]->Move(0, 210, kGroupWidth, 210);
+    // Units group: the two-line heading, Auto on a row of its own, then the spin pair and the
+    // box, which is as wide as its three widest digits need and ends at the group's right edge
+    // (the column is too narrow for Auto beside them). The bottom-value group likewise holds
+    // its Auto above its box, which shows the value of the plot's bottom edge.
+    plat::moveTwips(Frame1[2], 0, l.unitsTop, kGroupWidth, 970);
+    Label1[0]->Move(0, 0, kGroupWidth, 190);
+    Label1[1]->Move(0, 190, kGroupWidth, 190);
+    Check3[0]->Move(30, 385, 750, 270);
     const double unitsWidth = plat::pxToTwips(boxWidthFor(*Text1[4], 3));
-    Text1[4]->Move(kGroupWidth - 5 - unitsWidth, 430, unitsWidth, kBoxHeight);
-    Check3[0]->Move(30, 440, Text1[4]->Left() - kSpinWidth - 30, 280);
-    // Bottom-value group: Auto above, the spin pair and the box on the row at the plot's
-    // bottom edge (the box shows the value of that edge).
+    Text1[4]->Move(kGroupWidth - 5 - unitsWidth, 655, unitsWidth, kBoxHeight);
     const double bottomGroupTop = l.bottomTop - 300;
-    plat::moveTwips(Frame1[1], 0, bottomGroupTop, 1205, 300 + kBoxHeight);
+    plat::moveTwips(Frame1[1], 0, bottomGroupTop, kGroupWidth, 300 + kBoxHeight);
     Check3[1]->Move(30, 0, 750, 280);
-    Text1[3]->Move(600, 300, 600, kBoxHeight);
+    // Wide enough for five digits or a sign and four.
+    Text1[3]->Move(kGroupWidth - 5 - kValueBoxWidth, 300, kValueBoxWidth, kBoxHeight);
 
     plat::moveTwips(Label9->parentWidget(), l.intervalLeft, l.intervalTop, 2100, kBoxHeight);
     Label9->Move(0, 0, 1530, kBoxHeight);
     Text1[2]->Move(1750, 0, 330, kBoxHeight);
     // The PAGE box is wide enough for five digits; its group grows to the left for it.
-    constexpr double kPageBoxWidth = 600;
-    constexpr double kPageGrowth = kPageBoxWidth - 450;
+    constexpr double kPageGrowth = kValueBoxWidth - 450;
     plat::moveTwips(Label10->parentWidget(), l.pageLeft - kPageGrowth, l.pageTop,
                     1360 + kPageGrowth, kBoxHeight);
     Label10->Move(0, 0, 700, kBoxHeight);
-    Text1[0]->Move(900, 0, kPageBoxWidth, kBoxHeight);
+    Text1[0]->Move(900, 0, kValueBoxWidth, kBoxHeight);
 
     // Spin pairs just left of their boxes, up above down, clear of the boxes' text.
     const std::pair<int, int> spins[] = {{0, 0}, {2, 3}, {3, 4}, {4, 5}};

@@ -55,8 +55,7 @@ double autoBoxWidthPx(const QCheckBox& box, const QFont& font) {
 }
 
 // An Auto box grows to show its whole caption as far as its group allows, up to `right` (the
-// group's units) where a spin pair follows it on its row; where there is too little room, its
-// font shrinks instead.
+// group's units); where there is too little room, its font shrinks instead.
 void fitAutoBox(const plat::LayoutUnits& units, plat::VbCheckBox* box, double right) {
     const double unitsPerPx = plat::pxToTwips(1) / units.scaleOf(box).x;
     const double room = right - units.Left(box);
@@ -73,10 +72,9 @@ void fitAutoBox(const plat::LayoutUnits& units, plat::VbCheckBox* box, double ri
 
 void GraphWindow::fitAutoBoxes() {
     const plat::LayoutUnits units(*this, isRealTime() ? kRealTimeScale : kReviewScale);
-    // The units box's Auto shares its row with the spin pair; the bottom value's has a row of
-    // its own.
-    fitAutoBox(units, Check3[0], units.Left(Frame1[5]));
-    fitAutoBox(units, Check3[1], units.ScaleWidth(Check3[1]->parentWidget()));
+    // Each Auto box has a row of its own in its group.
+    for (plat::VbCheckBox* box : Check3)
+        fitAutoBox(units, box, units.ScaleWidth(box->parentWidget()));
 }
 
 void GraphWindow::Form_Resize() {
@@ -139,13 +137,13 @@ void GraphWindow::ResizeAll() {
                 plat::capFontSize(box, 12);
             }
             if (rt) {
-                units.setWidth(Check3[0], std::min(700.0 * plot_sx,
-                                                   units.Left(Frame1[5]) - units.Left(Check3[0])));
+                units.setWidth(Check3[0], 750.0 * plot_sx);
                 units.setWidth(Check3[1], 750.0 * plot_sx);
             }
             for (int i = 0; i < 2; ++i) {
                 if (!rt) units.setWidth(Check3[1], 750.0 * plot_sy);
-                units.setHeight(Check3[size_t(i)], 315);
+                // The units box's Auto has the row between the heading and the box.
+                units.setHeight(Check3[size_t(i)], i == 0 ? 270 : 315);
                 plat::setFontSizeOf(Check3[size_t(i)], autoFontSize(Height()));
             }
             fitAutoBoxes();
