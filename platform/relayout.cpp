@@ -493,4 +493,25 @@ bool proportionalRelayout(const LayoutUnits& units, float& last_w, float& last_h
     return true;
 }
 
+void DesignFonts::record(const std::vector<QWidget*>& controls, double designSize) {
+    m_fonts.clear();
+    m_size = designSize;
+    for (QWidget* c : controls)
+        if (c) m_fonts.emplace_back(c, fontSizeOf(c));
+}
+
+void DesignFonts::restore(double size, double cap) const {
+    if (m_size <= 0 || size <= 0) return;
+    for (const auto& [control, design] : m_fonts) {
+        if (!control) continue;
+        const double wanted = std::min(design * size / m_size, cap);
+        // A hundredth of a point is rounding, not a cap.
+        if (fontSizeOf(control) >= wanted - 0.01) continue;
+        setFontSizeOf(control, wanted);
+        // A fitted box fits again from this size.
+        control->setProperty(kWantedPoints, QVariant());
+        control->setProperty(kShownPoints, QVariant());
+    }
+}
+
 } // namespace plat

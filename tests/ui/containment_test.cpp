@@ -452,6 +452,12 @@ Findings velmoraWindows() {
     forms::FmGrid->Show();
     forms::frmGraph->Show();
     forms::frmgraph2->Show();
+    const std::vector<plat::VbForm*> children = {&*forms::FmMo, &*forms::FmGrid, &*forms::frmGraph,
+                                                 &*forms::frmgraph2};
+    // Each child's design size: the size it loads with in the main window's design size.
+    std::vector<std::pair<double, double>> design;
+    for (plat::VbForm* child : children)
+        design.emplace_back(child->Width(), child->Height());
     main.mnArr_icons_Click();
     QCoreApplication::processEvents();
     for (double f : kFactors) {
@@ -460,13 +466,17 @@ Findings velmoraWindows() {
         QCoreApplication::processEvents();
         check(&main, "main " + factorName(f), out);
     }
-    const std::vector<plat::VbForm*> children = {&*forms::FmMo, &*forms::FmGrid, &*forms::frmGraph,
-                                                 &*forms::frmgraph2};
-    for (plat::VbForm* child : children) {
+    // A user drags each child, as the main window has arranged it, to each factor of its design
+    // size.
+    for (size_t i = 0; i < children.size(); ++i) {
+        plat::VbForm* child = children[i];
         main.mnArr_icons_Click();
         QCoreApplication::processEvents();
-        forEachSize(child->subWindow(), false,
-                    [&](double f) { check(child, "dragged " + factorName(f), out); });
+        for (double f : kFactors) {
+            child->Move(child->Left(), child->Top(), design[i].first * f, design[i].second * f);
+            QCoreApplication::processEvents();
+            check(child, "dragged " + factorName(f), out);
+        }
     }
     const std::vector<plat::VbForm*> own = {&*forms::fmOption,      &*forms::frmAbout,
                                             &*forms::FmSecomport,   &*forms::form1,

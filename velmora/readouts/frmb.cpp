@@ -107,6 +107,9 @@ void frmB::Form_Load() {
     // Last: from now on every change of size lays the controls out again.
     last_w = kReferenceWidth;
     last_h = float(kDesignHeight);
+    std::vector<QWidget*> capped(Label2.begin(), Label2.end());
+    capped.insert(capped.end(), Text1.begin(), Text1.end());
+    design_fonts.record(capped, kDesignHeight);
 }
 
 void frmB::Form_QueryUnload(int& cancel, int unloadMode) {

@@ -143,6 +143,7 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
             caption->setAlignment(Qt::AlignCenter);
             caption->Move(0, 0, row.leading, kRowHeight);
             Label2[r] = caption;
+            caption_share[r] = double(row.leading) / double(row.width);
         } else {
             const bool limit = r == 3;
             auto* button = new plat::VbCommandButton(pic, limit ? QStringLiteral("Limit")
@@ -253,6 +254,12 @@ void FrmD::Form_Load() {
     // Last: from now on every change of size lays the controls out again.
     last_w = float(kDesignWidth);
     last_h = float(kDesignHeight);
+    std::vector<QWidget*> capped = {Command11, Command12, Text8, Text3};
+    for (size_t i : {0, 1, 2, 5, 6})
+        capped.push_back(Label2[i]);
+    for (plat::VbTextBox* box : Text1)
+        capped.push_back(box);
+    design_fonts.record(capped, kDesignHeight);
 }
 
 void FrmD::Form_QueryUnload(int& cancel, int unloadMode) {

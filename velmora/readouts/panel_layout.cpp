@@ -49,22 +49,25 @@ void FrmD::fitValueBoxes() {
 void FrmD::fitLimitCaptions() {
     // The design's caption widths fit the English words; a language whose Hi word is as wide as
     // its Low word ("上限", "下限") widens the caption rather than shrink it, so that both show
-    // at the captions' one size, and the box keeps the rest of its row.
+    // at the captions' one size, and the box keeps the rest of its row. The width follows from
+    // the design's share of the row at every size, not from the last width, which a larger font
+    // may have widened.
     const plat::LayoutUnits u(*this);
     struct Limit {
-        plat::FitLabel* caption;
+        size_t row;
         plat::VbTextBox* box;
         QWidget* arrows;
     };
-    for (const Limit& l :
-         {Limit{Label2[5], Text1[5], Frame1[3]}, Limit{Label2[6], Text1[3], Frame1[4]}}) {
-        const double unitsPerPx = plat::pxToTwips(1) / u.scaleOf(l.caption).x;
+    for (const Limit& l : {Limit{5, Text1[5], Frame1[3]}, Limit{6, Text1[3], Frame1[4]}}) {
+        plat::FitLabel* caption = Label2[l.row];
+        const double unitsPerPx = plat::pxToTwips(1) / u.scaleOf(caption).x;
         // Two pixels more than the advance: the caption keeps one free at each side.
         const double needed =
-            (std::ceil(QFontMetricsF(l.caption->font()).horizontalAdvance(l.caption->text())) + 2) *
+            (std::ceil(QFontMetricsF(caption->font()).horizontalAdvance(caption->text())) + 2) *
             unitsPerPx;
-        if (u.Width(l.caption) < needed) u.setWidth(l.caption, needed);
-        const double left = u.Left(l.caption) + u.Width(l.caption);
+        const double design = caption_share[l.row] * u.ScaleWidth(Picture1[l.row]);
+        u.setWidth(caption, std::max(needed, design));
+        const double left = u.Left(caption) + u.Width(caption);
         u.setLeft(l.box, left);
         u.setWidth(l.box, std::max(0.0, u.Left(l.arrows) - left));
     }
@@ -109,6 +112,7 @@ void FrmD::resize_panel(FrmD& form) {
 
         for (size_t i : {0, 1, 2, 5, 6})
             plat::capFontSize(form.Label2[i], kFontCap);
+        form.design_fonts.restore(sh, kFontCap);
 
         // The row of each arrow frame (by Frame1 index).
         const std::array<ColourBox*, 5> rowOf = {form.Picture1[2], form.Picture1[1],
@@ -152,7 +156,9 @@ void frmB::resize_panel(frmB& form) {
     const plat::LayoutUnits u(form, {form.scaleX(), 1});
     plat::proportionalRelayout(u, form.last_w, form.last_h,
                                float(form.ScaleWidth() / form.scaleX()), float(form.ScaleHeight()),
-                               plat::kDifferencePanelVariant, [&form](const plat::RelayoutPass&) {
+                               plat::kDifferencePanelVariant,
+                               [&form](const plat::RelayoutPass& pass) {
+                                   form.design_fonts.restore(pass.sh(), kFontCap);
                                    for (plat::FitLabel* caption : form.Label2)
                                        plat::capFontSize(caption, kFontCap);
                                    form.fitValueBoxes();
