@@ -251,6 +251,7 @@ void FrmD::Form_Load() {
     setModeButtonBack(1, kGrey);
     Module1.alarm[m_channel] = kFalse;
     fitValueBoxes();
+    fitModeButtons();
     // Last: from now on every change of size lays the controls out again.
     last_w = float(kDesignWidth);
     last_h = float(kDesignHeight);

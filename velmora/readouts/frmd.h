@@ -113,6 +113,8 @@ public:
     // The Hi and Low captions as wide as their texts need, their boxes after them
     // (panel_layout.cpp).
     void fitLimitCaptions();
+    // The Limit and Rel buttons' fonts, at most what their contents rectangles hold.
+    void fitModeButtons();
 
 protected:
     void Form_Load() override;

@@ -10,6 +10,8 @@
 #include "velmora/shared/module1.h"
 
 #include <QFontMetricsF>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -43,6 +45,22 @@ void FrmD::fitValueBoxes() {
         // The Type and Unit boxes hold a letter or a unit.
         if (i == 1 || i == 2) texts = {Text1[i]->Text()};
         plat::fitTextBox(Text1[i], texts, kFontCap);
+    }
+}
+
+void FrmD::fitModeButtons() {
+    // A caption of tall glyphs ("限值", "相對") is higher than the row lets the button's text be
+    // at the panel's font; its font steps down to what the button's contents rectangle holds.
+    for (plat::VbCommandButton* button : {Command11, Command12}) {
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        const QRect room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+        // The fit keeps a pixel free all round, which the contents rectangle already does.
+        const double points = plat::fittedPointSize(button->font(), {button->text()},
+                                                    QSizeF(room.size() + QSize(2, 2)));
+        if (points > 0 && points < plat::fontSizeOf(button)) plat::setFontSizeOf(button, points);
     }
 }
 
@@ -113,6 +131,7 @@ void FrmD::resize_panel(FrmD& form) {
         for (size_t i : {0, 1, 2, 5, 6})
             plat::capFontSize(form.Label2[i], kFontCap);
         form.design_fonts.restore(sh, kFontCap);
+        form.fitModeButtons();
 
         // The row of each arrow frame (by Frame1 index).
         const std::array<ColourBox*, 5> rowOf = {form.Picture1[2], form.Picture1[1],
