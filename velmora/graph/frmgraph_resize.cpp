@@ -28,6 +28,9 @@ constexpr double kReviewDesignH = 4515.441;
 // divisor in both windows).
 constexpr double kTallRatio = 1.3;
 constexpr double kSpinButtonHeight = 150;
+// The boxes' design height and the most they grow to.
+constexpr double kBoxHeight = 315;
+constexpr double kMaxBoxHeight = 400;
 // The spin pairs' width, just left of their boxes.
 constexpr double kSpinWidth = 150;
 // The down arrow's top in the short arrangement.
@@ -98,8 +101,10 @@ void GraphWindow::ResizeAll() {
             plot_sx = resize_kh;
 
             pass.scaleControl(Command2, plat::FontBasis::Width);
+            // The boxes grow with the window up to a height; that follows from their design
+            // height, not from the last one, which the limit may have cut in a larger window.
             for (int i : {0, 2, 3, 4})
-                if (units.Height(Text1[size_t(i)]) > 400) units.setHeight(Text1[size_t(i)], 400);
+                units.setHeight(Text1[size_t(i)], std::min(kMaxBoxHeight, kBoxHeight * resize_kh));
             // The bottom-value group holds its Auto box above the box. The box measures in the
             // group's twips, the group in the window's units.
             const double groupBottom = units.Top(Text1[3]) + units.Height(Text1[3]) + 60;
