@@ -32,6 +32,7 @@
 #include "velmora/link/fmsecomport.h"
 #include "velmora/link/logger_window.h"
 #include "velmora/readouts/fmmo.h"
+#include "velmora/readouts/frmd.h"
 #include "velmora/settings/fmoption.h"
 #include "velmora/shell/fmloading.h"
 #include "velmora/shell/form1.h"
@@ -336,10 +337,27 @@ void keepPicture(QWidget* window, const std::string& at) {
     shown->grab().save(dir + "/" + file + ".png");
 }
 
+// A channel panel's Hi and Low captions ("上限", "下限") are one pair: drawn at one size.
+void checkLimitCaptions(QWidget* window, const std::string& at, Findings& out) {
+    auto* panel = qobject_cast<velmora::FrmD*>(window);
+    if (!panel) return;
+    plat::FitLabel* hi = panel->Label2[5];
+    plat::FitLabel* low = panel->Label2[6];
+    if (!hi->isVisibleTo(window) || !low->isVisibleTo(window)) return;
+    const double hiPoints = hi->shownFont().pointSizeF();
+    const double lowPoints = low->shownFont().pointSizeF();
+    if (hiPoints != lowPoints)
+        out.push_back({name(window), at + " '" + hi->text().toStdString() + "' is drawn at " +
+                                         QString::number(hiPoints).toStdString() + " pt, '" +
+                                         low->text().toStdString() + "' at " +
+                                         QString::number(lowPoints).toStdString() + " pt"});
+}
+
 void check(QWidget* window, const std::string& at, Findings& out) {
     keepPicture(window, at);
     QWidget* client = clientOf(window);
     walk(client, client, name(window), at, out);
+    checkLimitCaptions(window, at, out);
     QList<QMdiArea*> areas = client->findChildren<QMdiArea*>();
     if (auto* own = qobject_cast<QMdiArea*>(client)) areas.prepend(own);
     for (QMdiArea* area : areas) {
