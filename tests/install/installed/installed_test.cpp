@@ -240,7 +240,9 @@ TEST_F(InstalledSuite, KavexOpensItsInstalledHelpPage) {
 
 TEST_F(InstalledSuite, WindowTitlesAreThoseTheProgramsGive) {
     // Qt appends the application's display name to every window title it hands the window
-    // manager; the programs' titles stand on their own, small dialogs' short ones included.
+    // manager that does not end in that name; the programs' titles stand on their own, small
+    // dialogs' short ones included. Velmora's options window and Kavex's About box have titles
+    // other than the program's name (the launcher has one window, of its name).
     const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
     ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing: run scripts/deps.sh (xvfb, xauth)";
     ASSERT_FALSE(QStandardPaths::findExecutable("xprop").isEmpty())
@@ -248,12 +250,19 @@ TEST_F(InstalledSuite, WindowTitlesAreThoseTheProgramsGive) {
     const QRegularExpression shownTitle(QStringLiteral("^title\t(.*)\t_NET_WM_NAME\\("
                                                        "UTF8_STRING\\) = \"(.*)\"$"),
                                         QRegularExpression::MultilineOption);
-    for (const char* program : {"velmora", "kavex", "velmora-setup"}) {
+    struct Case {
+        const char* program;
+        const char* opens; // an action that opens a window of another title, if any
+    };
+    for (const Case& c :
+         {Case{"velmora", "mnoption"}, Case{"kavex", "About1"}, Case{"velmora-setup", ""}}) {
+        const char* program = c.program;
         SCOPED_TRACE(program);
         home = testing_support::freshDir(QStringLiteral("home-") + program);
         const QString probe = home + "/probe.txt";
         QProcessEnvironment env = inXSession(programEnvironment(probe));
         env.insert("VELMORA_PROBE_TITLES", "1");
+        if (*c.opens) env.insert("VELMORA_PROBE_TRIGGER", c.opens);
         const Outcome r = runProgram(
             xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", prefix() + "/bin/" + program}, env);
         ASSERT_TRUE(r.finished) << r.output.toStdString();
@@ -262,9 +271,10 @@ TEST_F(InstalledSuite, WindowTitlesAreThoseTheProgramsGive) {
         int windows = 0;
         for (auto m = shownTitle.globalMatch(report); m.hasNext(); ++windows) {
             const QRegularExpressionMatch title = m.next();
-            EXPECT_EQ(title.captured(2).toStdString(), title.captured(1).toStdString());
+            EXPECT_EQ(title.captured(2).toStdString(), title.captured(1).toStdString())
+                << report.toStdString();
         }
-        EXPECT_GT(windows, 0) << report.toStdString();
+        EXPECT_GT(windows, *c.opens ? 1 : 0) << report.toStdString();
     }
 }
 

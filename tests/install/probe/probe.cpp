@@ -3,8 +3,9 @@
 // it writes the titles of the main window's menus to VELMORA_PROBE_OUT, with
 // VELMORA_PROBE_TITLES set in an X session also each window's title as the X server holds it
 // for the window manager (read back with xprop), triggers the action named by
-// VELMORA_PROBE_TRIGGER, if any, and closes the program the way the desktop does when the
-// session ends. The program itself gets no option for the test.
+// VELMORA_PROBE_TRIGGER, if any (with the titles, first, and the window it opens is read too),
+// and closes the program the way the desktop does when the session ends. The program itself
+// gets no option for the test.
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,18 @@ public:
         timer->setInterval(50);
         connect(timer, &QTimer::timeout, this, [this, timer] {
             if (!ready()) return;
+            // For the titles, the triggered window (a dialog whose title differs from the
+            // program's name) is read along with the others once it is up; a modal one runs
+            // its own loop, so the trigger comes from a queued call and the probe waits.
+            if (titles() && !trigger().isEmpty()) {
+                if (m_before.isEmpty()) {
+                    m_before = windows();
+                    m_found = triggerAction(true);
+                    if (m_found) return;
+                } else if (windows().size() <= m_before.size()) {
+                    return;
+                }
+            }
             timer->stop();
             report();
         });
@@ -43,6 +56,21 @@ private:
     }
 
     static bool titles() { return qEnvironmentVariableIsSet("VELMORA_PROBE_TITLES"); }
+    static QString trigger() { return qEnvironmentVariable("VELMORA_PROBE_TRIGGER"); }
+
+    // Triggers the action named by VELMORA_PROBE_TRIGGER, now or from the event loop; false
+    // when there is none.
+    static bool triggerAction(bool queued) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* a = w->findChild<QAction*>(trigger())) {
+                if (queued)
+                    QTimer::singleShot(0, a, &QAction::trigger);
+                else
+                    a->trigger();
+                return true;
+            }
+        return false;
+    }
 
     static QWidgetList windows() {
         QWidgetList out;
@@ -57,7 +85,7 @@ private:
         return nullptr;
     }
 
-    static void report() {
+    void report() const {
         QByteArray out;
         if (QMainWindow* m = mainWindow())
             for (QAction* a : m->menuBar()->actions())
@@ -73,21 +101,19 @@ private:
                 out += "title\t" + w->windowTitle().toUtf8() + '\t' +
                        xprop.readAllStandardOutput().trimmed() + '\n';
             }
-        const QString trigger = qEnvironmentVariable("VELMORA_PROBE_TRIGGER");
-        if (!trigger.isEmpty()) {
-            bool found = false;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* a = w->findChild<QAction*>(trigger); a && !found) {
-                    a->trigger();
-                    found = true;
-                }
+        if (!trigger().isEmpty()) {
+            const bool found = titles() ? m_found : triggerAction(false);
             out += "triggered\t" + QByteArray(found ? "yes" : "no") + '\n';
         }
         QFile f(qEnvironmentVariable("VELMORA_PROBE_OUT"));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(out);
         f.close();
+        // Also ends the loop of a modal dialog the trigger opened.
         QCoreApplication::quit();
     }
+
+    QWidgetList m_before;
+    bool m_found = false;
 };
 
 class ProbePlugin : public QGenericPlugin {
