@@ -250,17 +250,18 @@ void FrmD::Form_Load() {
     setModeButtonBack(0, kGrey);
     setModeButtonBack(1, kGrey);
     Module1.alarm[m_channel] = kFalse;
-    fitValueBoxes();
-    fitModeButtons();
-    // Last: from now on every change of size lays the controls out again.
-    last_w = float(kDesignWidth);
-    last_h = float(kDesignHeight);
     std::vector<QWidget*> capped = {Command11, Command12, Text8, Text3};
     for (size_t i : {0, 1, 2, 5, 6})
         capped.push_back(Label2[i]);
     for (plat::VbTextBox* box : Text1)
         capped.push_back(box);
     design_fonts.record(capped, kDesignHeight);
+    // The captions and buttons as a re-layout at this size leaves them.
+    fitLimitCaptions();
+    fitModeButtons();
+    // Last: from now on every change of size lays the controls out again.
+    last_w = float(kDesignWidth);
+    last_h = float(kDesignHeight);
 }
 
 void FrmD::Form_QueryUnload(int& cancel, int unloadMode) {

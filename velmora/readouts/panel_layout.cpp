@@ -70,6 +70,9 @@ void FrmD::fitLimitCaptions() {
     // at the captions' one size, and the box keeps the rest of its row. The width follows from
     // the design's share of the row at every size, not from the last width, which a larger font
     // may have widened.
+    // The boxes first fit their fonts to their present widths: what a box can spare follows
+    // from the font it shows.
+    fitValueBoxes();
     const plat::LayoutUnits u(*this);
     struct Limit {
         size_t row;
@@ -84,11 +87,28 @@ void FrmD::fitLimitCaptions() {
             (std::ceil(QFontMetricsF(caption->font()).horizontalAdvance(caption->text())) + 2) *
             unitsPerPx;
         const double design = caption_share[l.row] * u.ScaleWidth(Picture1[l.row]);
-        u.setWidth(caption, std::max(needed, design));
+        // The caption widens only into what its box can spare: the box keeps room for its
+        // widest value at its font (a line edit keeps two pixels at each side, and one more for
+        // the last glyph's edge).
+        const QFontMetricsF box(l.box->font());
+        double digit = 0;
+        for (char16_t d = u'0'; d <= u'9'; ++d)
+            digit = std::max(digit, box.horizontalAdvance(QChar(d)));
+        // "-000.0": a sign, four digits and a point.
+        const double value = box.horizontalAdvance(QStringLiteral("-.")) + 5 * digit;
+        const double boxNeeds = (std::ceil(value) + 6) * unitsPerPx;
+        const double spare = u.Left(l.arrows) - u.Left(caption) - boxNeeds;
+        u.setWidth(caption, std::max(design, std::min(needed, spare)));
         const double left = u.Left(caption) + u.Width(caption);
         u.setLeft(l.box, left);
         u.setWidth(l.box, std::max(0.0, u.Left(l.arrows) - left));
     }
+    // Where a caption has to step down in its room, its pair steps down with it: Hi and Low are
+    // drawn at one size.
+    const double one =
+        std::min(Label2[5]->shownFont().pointSizeF(), Label2[6]->shownFont().pointSizeF());
+    for (size_t i : {5, 6})
+        if (one > 0 && plat::fontSizeOf(Label2[i]) > one) plat::setFontSizeOf(Label2[i], one);
     fitValueBoxes();
 }
 
