@@ -4,6 +4,7 @@
 
 #include "install/fminstall.h"
 #include "install/launcher.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("velmora-setup"));
     // Lets the desktop match the windows with the installed menu entry (Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velmora.VelmoraSetup"));
-    QApplication::setApplicationDisplayName(install::kCaption);
+    // The windows carry the titles the program gives them, with no program name appended.
+    plat::setApplicationTitle(install::kCaption);
 
     const QString medium = install::resolveMediumFolder(
         QApplication::arguments(), qEnvironmentVariable(install::kMediumEnv),

@@ -2,6 +2,7 @@
 
 #include "kavex/main/frmabout.h"
 #include "kavex/main/frmmain.h"
+#include "platform/dialogs.h"
 
 #include <QApplication>
 #include <clocale>
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("kavex"));
     // Lets the desktop match the windows with the installed menu entry (Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velmora.Kavex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kavex"));
+    // The windows carry the titles the program gives them, with no program name appended.
+    plat::setApplicationTitle(QStringLiteral("Kavex"));
     // Numbers are always written and read with "." whatever the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");
 

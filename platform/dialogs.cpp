@@ -531,8 +531,24 @@ void setDialogs(Dialogs* d) {
     g_dialogs = d;
 }
 
+namespace {
+QString& storedApplicationTitle() {
+    static QString title;
+    return title;
+}
+} // namespace
+
+void setApplicationTitle(const QString& title) {
+    storedApplicationTitle() = title;
+}
+
+QString applicationTitle() {
+    const QString& title = storedApplicationTitle();
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
 QString boxTitle(const QString& title) {
-    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+    return title.isEmpty() ? applicationTitle() : title;
 }
 
 int MsgBox(const QString& text, int style, const QString& title) {

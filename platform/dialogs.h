@@ -340,7 +340,12 @@ Dialogs& dialogs();
 // nullptr restores the default. The caller keeps ownership of d.
 void setDialogs(Dialogs* d);
 
-// An empty title shows the application's title (QGuiApplication::applicationDisplayName()).
+// The program's own title, which a message box without a title of its own shows. It is not
+// Qt's application display name: Qt would append that to the title of every window.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
+// An empty title shows the application's title.
 QString boxTitle(const QString& title);
 
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = {});

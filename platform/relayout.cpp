@@ -157,6 +157,15 @@ double fittedPointSize(const QFont& font, const QStringList& texts, const QSizeF
     return lo / 4.0;
 }
 
+QFont fittedPixelFont(QFont font, const QString& text, int width, int minimum) {
+    for (int px = font.pixelSize(); px > minimum; --px) {
+        font.setPixelSize(px);
+        if (QFontMetricsF(font).horizontalAdvance(text) + 2 <= width) return font;
+    }
+    font.setPixelSize(std::max(minimum, 1));
+    return font;
+}
+
 namespace {
 const char* const kWantedPoints = "plat_fitWantedPoints";
 const char* const kShownPoints = "plat_fitShownPoints";
@@ -482,6 +491,27 @@ bool proportionalRelayout(const LayoutUnits& units, float& last_w, float& last_h
     last_w = sw;
     last_h = sh;
     return true;
+}
+
+void DesignFonts::record(const std::vector<QWidget*>& controls, double designSize) {
+    m_fonts.clear();
+    m_size = designSize;
+    for (QWidget* c : controls)
+        if (c) m_fonts.emplace_back(c, fontSizeOf(c));
+}
+
+void DesignFonts::restore(double size, double cap) const {
+    if (m_size <= 0 || size <= 0) return;
+    for (const auto& [control, design] : m_fonts) {
+        if (!control) continue;
+        const double wanted = std::min(design * size / m_size, cap);
+        // A hundredth of a point is rounding, not a cap.
+        if (fontSizeOf(control) >= wanted - 0.01) continue;
+        setFontSizeOf(control, wanted);
+        // A fitted box fits again from this size.
+        control->setProperty(kWantedPoints, QVariant());
+        control->setProperty(kShownPoints, QVariant());
+    }
 }
 
 } // namespace plat

@@ -18,6 +18,7 @@
 
 #include <QGroupBox>
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,11 @@ private:
 // `minimum` points; a font without a point size gives 0.
 double fittedPointSize(const QFont& font, const QStringList& texts, const QSizeF& room,
                        Qt::Alignment vertical = Qt::AlignVCenter, double minimum = 1);
+
+// `font`, sized in pixels, at the largest pixel size up to its own at which `text` leaves a
+// pixel to spare at each side of `width` pixels, by the metrics of the font really in use;
+// never below `minimum` pixels.
+QFont fittedPixelFont(QFont font, const QString& text, int width, int minimum = 7);
 
 // A label that always shows its whole caption: its font() stays what the window sets (the
 // layout pass scales it), but it paints with shownFont(), made smaller when the caption would
@@ -262,5 +268,21 @@ private:
 bool proportionalRelayout(const LayoutUnits& units, float& last_w, float& last_h, float sw,
                           float sh, const RelayoutVariant& variant,
                           const std::function<void(const RelayoutPass&)>& windowSteps = {});
+
+// The fonts of a window's controls at its design size. A proportional re-layout scales each font
+// from the last size, so a font capped at a large size would stay small for good once the window
+// is back at a smaller one; the re-layout takes such fonts back from these.
+class DesignFonts {
+public:
+    // The controls' present fonts, the window being at `designSize` (in the font basis' units).
+    void record(const std::vector<QWidget*>& controls, double designSize);
+    // At `size`: each control whose font is below its design font in proportion (at most
+    // `cap`) gets that font.
+    void restore(double size, double cap) const;
+
+private:
+    std::vector<std::pair<QPointer<QWidget>, double>> m_fonts;
+    double m_size = 0;
+};
 
 } // namespace plat

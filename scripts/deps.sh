@@ -7,7 +7,7 @@ pkgs=(
   libqcustomplot-dev libfreexl-dev libasound2-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-wqy-microhei fonts-urw-base35
-  xvfb xauth
+  xvfb xauth x11-utils
   python3-xlrd
   poppler-utils
   desktop-file-utils appstream

@@ -1,3 +1,4 @@
+#include "platform/dialogs.h"
 #include "velmora/shared/forms.h"
 #include "velmora/shell/startup.h"
 
@@ -9,7 +10,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("velmora"));
     // Lets the desktop match the windows with the installed menu entry (Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velmora.Velmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    // The windows carry the titles the program gives them, with no program name appended.
+    plat::setApplicationTitle(QStringLiteral("Velmora"));
     // Numbers are always written and read with "." whatever the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");
     velmora::main_proc();

@@ -383,9 +383,17 @@ void TfrmGraph::buildToolBar() {
 void TfrmGraph::buildFigures() {
     pnlGraphStatistic = new QWidget(pnlGraph);
     pnlGraphStatistic->setObjectName(QStringLiteral("pnlGraphStatistic"));
-    pnlGraphStatistic->setFixedHeight(40);
-    auto* l = new QHBoxLayout(pnlGraphStatistic);
-    l->setContentsMargins(6, 2, 6, 2);
+    pnlGraphStatistic->setFixedHeight(kFiguresRowHeight);
+    auto* rows = new QVBoxLayout(pnlGraphStatistic);
+    rows->setContentsMargins(6, 2, 6, 2);
+    rows->setSpacing(2);
+    auto* l = new QHBoxLayout;
+    l->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(l);
+    m_figuresWrap = new QHBoxLayout;
+    m_figuresWrap->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(m_figuresWrap);
+    m_figuresRow = l;
 
     l->addWidget(new QLabel(QStringLiteral("Start Time"), pnlGraphStatistic));
     txtStartTime = figureBox(pnlGraphStatistic, "txtStartTime");
@@ -422,6 +430,28 @@ void TfrmGraph::buildFigures() {
     connect(Button2, &QPushButton::clicked, this, &TfrmGraph::Button2Click);
     l->addWidget(Button2);
     l->addStretch();
+    m_figuresWrap->addStretch();
+    pnlGraphStatistic->installEventFilter(this);
+}
+
+void TfrmGraph::placeFiguresButton() {
+    // The figures take one row; in a window too narrow for it the button goes to a second row
+    // below them rather than be squeezed until its caption is cut.
+    const bool inFirst = m_figuresRow->indexOf(Button2) >= 0;
+    const int buttonRoom = Button2->sizeHint().width() + m_figuresRow->spacing() + 12;
+    const int rowNeeds = m_figuresRow->minimumSize().width() + (inFirst ? 0 : buttonRoom);
+    const int room = pnlGraphStatistic->contentsRect().width() - 12;
+    const bool wrap = rowNeeds > room;
+    if (wrap == !inFirst) return;
+    if (wrap) {
+        m_figuresRow->removeWidget(Button2);
+        m_figuresWrap->insertWidget(0, Button2);
+        pnlGraphStatistic->setFixedHeight(2 * kFiguresRowHeight - 6);
+    } else {
+        m_figuresWrap->removeWidget(Button2);
+        m_figuresRow->insertWidget(m_figuresRow->count() - 1, Button2);
+        pnlGraphStatistic->setFixedHeight(kFiguresRowHeight);
+    }
 }
 
 void TfrmGraph::buildStatistics() {
@@ -562,6 +592,7 @@ bool TfrmGraph::eventFilter(QObject* o, QEvent* e) {
         (o == PESGraph1 &&
          (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show)))
         pnlGraphResize();
+    if (o == pnlGraphStatistic && e->type() == QEvent::Resize) placeFiguresButton();
     return QWidget::eventFilter(o, e);
 }
 

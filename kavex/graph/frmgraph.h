@@ -24,6 +24,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -199,6 +200,11 @@ private:
     TfrmMain* main() const;
     void buildToolBar();
     void buildFigures();
+    // Button2 in the figures' row, or in a second row when the window is too narrow for it.
+    void placeFiguresButton();
+    static constexpr int kFiguresRowHeight = 40;
+    QHBoxLayout* m_figuresRow = nullptr;
+    QHBoxLayout* m_figuresWrap = nullptr;
     void buildStatistics();
     void buildDataSets();
     void setPointerMode(plat::ChartPointer pointer, int mode);

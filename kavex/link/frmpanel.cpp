@@ -4,6 +4,7 @@
 #include "platform/beeper.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/relayout.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -206,8 +207,9 @@ TfrmPanel::TfrmPanel(TfrmMain* owner)
     Label5 = lcdLabel(client, "Label5", QStringLiteral("T2"), name, 33, 109, 14, 14);
     lblT3 = lcdLabel(client, "lblT3", QStringLiteral("T3"), name, 89, 74, 14, 14);
     lblT4 = lcdLabel(client, "lblT4", QStringLiteral("T4"), name, 89, 109, 14, 14);
+    // Two pixels wider than the design, for the substitute face's wider letter.
     Label7 = lcdLabel(client, "Label7", QStringLiteral("K"), fontOf("MS Sans Serif", 9, true), 11,
-                      135, 7, 13);
+                      135, 9, 13);
 
     lblREC = mark(client, "lblREC", QStringLiteral("REC"), 21, 137);
     lblMAX = mark(client, "lblMAX", QStringLiteral("MAX"), 42, 137);
@@ -230,7 +232,9 @@ TfrmPanel::TfrmPanel(TfrmMain* owner)
 
     lblNoConnection = new QLabel(QStringLiteral("No Connection"), client);
     lblNoConnection->setObjectName(QStringLiteral("lblNoConnection"));
-    lblNoConnection->setFont(fontOf("MS Sans Serif", 17, true));
+    // Smaller than the design's size where the substitute face is too wide for the display.
+    lblNoConnection->setFont(
+        plat::fittedPixelFont(fontOf("MS Sans Serif", 17, true), lblNoConnection->text(), 119));
     lblNoConnection->setGeometry(16, 88, 119, 20);
     lblNoConnection->setAlignment(Qt::AlignCenter);
     lblNoConnection->setAutoFillBackground(false);

@@ -3,6 +3,7 @@
 #include "kavex/main/frmmain.h"
 #include "kavex/main/glyphs.h"
 #include "kavex/main/versioninfo.h"
+#include "platform/relayout.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -43,13 +44,17 @@ TfrmAbout::TfrmAbout(QWidget* owner)
     setFont(sansFont(11, false));
     setFixedSize(311, 95);
 
-    // The design's 306 pixels ran 3 past the client area's right edge, where nothing shows.
-    Label3 = label(this, QStringLiteral("Four Channel Thermometer Software"), 8, 16, 311 - 8, 20,
-                   sansFont(16, true, true));
+    // The design's 306 pixels ran 3 past the client area's right edge, where nothing shows. The
+    // desktop's substitute of the design's narrow face is wider: the title steps down in size
+    // until it is whole.
+    const QString title = QStringLiteral("Four Channel Thermometer Software");
+    Label3 = label(this, title, 8, 16, 311 - 8, 20,
+                   plat::fittedPixelFont(sansFont(16, true, true), title, 311 - 8));
     QPalette blue = Label3->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     Label3->setPalette(blue);
-    Label1 = label(this, QStringLiteral("Version:"), 8, 59, 58, 16, sansFont(13, true));
+    // Up to the version, so that the substitute face shows the word whole.
+    Label1 = label(this, QStringLiteral("Version:"), 8, 59, 72 - 8, 16, sansFont(13, true));
     // The design text is replaced before the form is ever seen.
     Label2 = label(this, QStringLiteral("Label2"), 72, 59, 69, 16, sansFont(13, true));
 

@@ -60,13 +60,13 @@ TEST_F(ScriptedFixture, RecordsBoxesAndAnswersInOrder) {
 }
 
 TEST_F(ScriptedFixture, EmptyTitleShowsTheApplicationTitle) {
-    const QString saved = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName("Velmora Test");
+    const QString saved = plat::applicationTitle();
+    plat::setApplicationTitle("Velmora Test");
     script.answer(plat::vbOK);
     script.answerInput(QString("x"));
     plat::MsgBox("hello");
     plat::InputBox("prompt");
-    QGuiApplication::setApplicationDisplayName(saved);
+    plat::setApplicationTitle(saved);
 
     ASSERT_EQ(script.shown.size(), 2u);
     EXPECT_EQ(script.shown[0].title, "Velmora Test");

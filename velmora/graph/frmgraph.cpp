@@ -15,6 +15,9 @@
 #include "velmora/table/fmgrid_sets.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -46,14 +49,34 @@ struct Layout {
     double pictureLeft, pictureTop, pictureWidth, pictureHeight;
 };
 
-constexpr Layout kRealTimeLayout = {73,   85,   735,  73,   475,  290, 2060, 3158,
+constexpr Layout kRealTimeLayout = {73,   85,   735,  73,   475,  290, 1885, 3158,
                                     2520, 3670, 6145, 3670, 1205, 42,  6400, 3614};
-constexpr Layout kReviewLayout = {120,  89,   825,   52,   488,  240, 2084,  3193,
+constexpr Layout kReviewLayout = {120,  89,   825,   52,   488,  240, 1898,  3193,
                                   5040, 3690, 10080, 3690, 1209, 44,  10380, 3624};
 
 constexpr double kBoxHeight = 315;
-constexpr double kSpinWidth = 200;
+// The width of the units and bottom-value groups, up to the plot.
+constexpr double kGroupWidth = 1205;
+constexpr double kSpinWidth = 150;
+// The PAGE and bottom-value boxes show five digits, or a sign and four.
+constexpr double kValueBoxWidth = 630;
 constexpr double kSpinButtonHeight = 150;
+
+// The width in pixels a box needs to show `digits` of its font's widest digit whole.
+int boxWidthFor(const QLineEdit& box, int digits) {
+    QStyleOptionFrame opt;
+    opt.initFrom(&box);
+    const int frame =
+        box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &box) : 0;
+    const QFontMetricsF fm(box.font());
+    double digit = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        digit = std::max(digit, fm.horizontalAdvance(QChar(d)));
+    const QMargins m = box.textMargins();
+    // The line edit keeps two pixels of its own at each side of the text, and one more so
+    // that the last glyph's anti-aliased edge is not cut.
+    return int(std::ceil(digits * digit)) + 2 * frame + m.left() + m.right() + 2 * 2 + 1;
+}
 
 } // namespace
 
@@ -208,42 +231,46 @@ void GraphWindow::placeControls(bool review) {
     Command2->Move(l.reviewLeft, l.reviewTop, l.reviewWidth, 375);
 
     QWidget* curves = Check2[0]->parentWidget();
-    plat::moveTwips(curves, l.curveLeft, l.curveTop, 1130, 1600);
+    // The curves' rows are packed so that the units group below has room for three rows.
+    plat::moveTwips(curves, l.curveLeft, l.curveTop, 1130, 1410);
     for (int i = 0; i < 6; ++i) {
-        Check2[size_t(i)]->Move(0, 120 + 240 * i, 790, 255);
-        const double top = review && i == 2 ? 600 : 150 + 240 * i;
+        Check2[size_t(i)]->Move(0, 30 + 225 * i, 790, 255);
+        const double top = 60 + 225 * i - (review && i == 2 ? 30 : 0);
         Shape1[size_t(i)]->Move(790, top, l.swatchWidth, 120);
     }
 
-    // Units group: the two-line heading, then Auto, the spin pair and the box in one row.
-    plat::moveTwips(Frame1[2], 0, l.unitsTop, 1205, 760);
-    Label1[0]->Move(0, 0, 1205, 210);
-    Label1[1]->Move(0, 210, 1205, 210);
-    Check3[0]->Move(30, 440, 700, 280);
-    Text1[4]->Move(850, 430, 350, kBoxHeight);
-    // Bottom-value group: Auto above, the spin pair and the box on the row at the plot's
-    // bottom edge (the box shows the value of that edge).
+    // Units group: the two-line heading, Auto on a row of its own, then the spin pair and the
+    // box, which is as wide as its three widest digits need and ends at the group's right edge
+    // (the column is too narrow for Auto beside them). The bottom-value group likewise holds
+    // its Auto above its box, which shows the value of the plot's bottom edge.
+    plat::moveTwips(Frame1[2], 0, l.unitsTop, kGroupWidth, 970);
+    Label1[0]->Move(0, 0, kGroupWidth, 190);
+    Label1[1]->Move(0, 190, kGroupWidth, 190);
+    Check3[0]->Move(30, 385, 750, 270);
+    const double unitsWidth = plat::pxToTwips(boxWidthFor(*Text1[4], 3));
+    Text1[4]->Move(kGroupWidth - 5 - unitsWidth, 655, unitsWidth, kBoxHeight);
     const double bottomGroupTop = l.bottomTop - 300;
-    plat::moveTwips(Frame1[1], 0, bottomGroupTop, 1205, 300 + kBoxHeight);
+    plat::moveTwips(Frame1[1], 0, bottomGroupTop, kGroupWidth, 300 + kBoxHeight);
     Check3[1]->Move(30, 0, 750, 280);
-    Text1[3]->Move(600, 300, 600, kBoxHeight);
+    // Wide enough for five digits or a sign and four.
+    Text1[3]->Move(kGroupWidth - 5 - kValueBoxWidth, 300, kValueBoxWidth, kBoxHeight);
 
     plat::moveTwips(Label9->parentWidget(), l.intervalLeft, l.intervalTop, 2100, kBoxHeight);
     Label9->Move(0, 0, 1530, kBoxHeight);
     Text1[2]->Move(1750, 0, 330, kBoxHeight);
     // The PAGE box is wide enough for five digits; its group grows to the left for it.
-    constexpr double kPageBoxWidth = 600;
-    constexpr double kPageGrowth = kPageBoxWidth - 450;
+    constexpr double kPageGrowth = kValueBoxWidth - 450;
     plat::moveTwips(Label10->parentWidget(), l.pageLeft - kPageGrowth, l.pageTop,
                     1360 + kPageGrowth, kBoxHeight);
     Label10->Move(0, 0, 700, kBoxHeight);
-    Text1[0]->Move(900, 0, kPageBoxWidth, kBoxHeight);
+    Text1[0]->Move(900, 0, kValueBoxWidth, kBoxHeight);
 
-    // Spin pairs just left of their boxes, up above down.
+    // Spin pairs just left of their boxes, up above down, clear of the boxes' text.
     const std::pair<int, int> spins[] = {{0, 0}, {2, 3}, {3, 4}, {4, 5}};
     for (auto [box, frame] : spins) {
         plat::VbTextBox* b = Text1[size_t(box)];
-        plat::moveTwips(Frame1[size_t(frame)], b->Left() - 170, b->Top(), kSpinWidth, b->Height());
+        plat::moveTwips(Frame1[size_t(frame)], b->Left() - kSpinWidth, b->Top(), kSpinWidth,
+                        b->Height());
         Command1[size_t(box)]->Move(0, 0, kSpinWidth, kSpinButtonHeight);
         Command3[size_t(box)]->Move(0, b->Height() - kSpinButtonHeight, kSpinWidth,
                                     kSpinButtonHeight);

@@ -28,6 +28,11 @@ constexpr double kReviewDesignH = 4515.441;
 // divisor in both windows).
 constexpr double kTallRatio = 1.3;
 constexpr double kSpinButtonHeight = 150;
+// The boxes' design height and the most they grow to.
+constexpr double kBoxHeight = 315;
+constexpr double kMaxBoxHeight = 400;
+// The spin pairs' width, just left of their boxes.
+constexpr double kSpinWidth = 150;
 // The down arrow's top in the short arrangement.
 constexpr double kShortDownTop = 135;
 
@@ -52,11 +57,11 @@ double autoBoxWidthPx(const QCheckBox& box, const QFont& font) {
     return box.style()->sizeFromContents(QStyle::CT_CheckBox, &opt, text, &box).width();
 }
 
-// An Auto box grows to show its whole caption as far as its group allows; where the group is
-// too narrow for it, its font shrinks instead.
-void fitAutoBox(const plat::LayoutUnits& units, plat::VbCheckBox* box) {
+// An Auto box grows to show its whole caption as far as its group allows, up to `right` (the
+// group's units); where there is too little room, its font shrinks instead.
+void fitAutoBox(const plat::LayoutUnits& units, plat::VbCheckBox* box, double right) {
     const double unitsPerPx = plat::pxToTwips(1) / units.scaleOf(box).x;
-    const double room = units.ScaleWidth(box->parentWidget()) - units.Left(box);
+    const double room = right - units.Left(box);
     const double needed = autoBoxWidthPx(*box, box->font()) * unitsPerPx;
     if (units.Width(box) < needed) units.setWidth(box, std::max(0.0, std::min(needed, room)));
     constexpr double kSmallest = 1;
@@ -70,8 +75,9 @@ void fitAutoBox(const plat::LayoutUnits& units, plat::VbCheckBox* box) {
 
 void GraphWindow::fitAutoBoxes() {
     const plat::LayoutUnits units(*this, isRealTime() ? kRealTimeScale : kReviewScale);
+    // Each Auto box has a row of its own in its group.
     for (plat::VbCheckBox* box : Check3)
-        fitAutoBox(units, box);
+        fitAutoBox(units, box, units.ScaleWidth(box->parentWidget()));
 }
 
 void GraphWindow::Form_Resize() {
@@ -95,8 +101,10 @@ void GraphWindow::ResizeAll() {
             plot_sx = resize_kh;
 
             pass.scaleControl(Command2, plat::FontBasis::Width);
+            // The boxes grow with the window up to a height; that follows from their design
+            // height, not from the last one, which the limit may have cut in a larger window.
             for (int i : {0, 2, 3, 4})
-                if (units.Height(Text1[size_t(i)]) > 400) units.setHeight(Text1[size_t(i)], 400);
+                units.setHeight(Text1[size_t(i)], std::min(kMaxBoxHeight, kBoxHeight * resize_kh));
             // The bottom-value group holds its Auto box above the box. The box measures in the
             // group's twips, the group in the window's units.
             const double groupBottom = units.Top(Text1[3]) + units.Height(Text1[3]) + 60;
@@ -105,9 +113,9 @@ void GraphWindow::ResizeAll() {
 
             const std::pair<int, int> spins[] = {{0, 0}, {2, 3}, {3, 4}, {4, 5}};
             for (auto [box, frame] : spins)
-                units.setWidth(Frame1[size_t(frame)], 200);
+                units.setWidth(Frame1[size_t(frame)], kSpinWidth);
             for (auto [box, frame] : spins)
-                units.setLeft(Frame1[size_t(frame)], units.Left(Text1[size_t(box)]) - 170);
+                units.setLeft(Frame1[size_t(frame)], units.Left(Text1[size_t(box)]) - kSpinWidth);
             for (auto [box, frame] : spins)
                 units.setTop(Frame1[size_t(frame)], units.Top(Text1[size_t(box)]));
             for (auto [box, frame] : spins)
@@ -134,12 +142,13 @@ void GraphWindow::ResizeAll() {
                 plat::capFontSize(box, 12);
             }
             if (rt) {
-                units.setWidth(Check3[0], 700.0 * plot_sx);
+                units.setWidth(Check3[0], 750.0 * plot_sx);
                 units.setWidth(Check3[1], 750.0 * plot_sx);
             }
             for (int i = 0; i < 2; ++i) {
                 if (!rt) units.setWidth(Check3[1], 750.0 * plot_sy);
-                units.setHeight(Check3[size_t(i)], 315);
+                // The units box's Auto has the row between the heading and the box.
+                units.setHeight(Check3[size_t(i)], i == 0 ? 270 : 315);
                 plat::setFontSizeOf(Check3[size_t(i)], autoFontSize(Height()));
             }
             fitAutoBoxes();

@@ -45,7 +45,8 @@ FmSecomport::FmSecomport()
     dots.setBold(true);
     Label1->setFont(dots);
     Label1->setForeColor(0x00804000);
-    Label1->Move(kDotsStartLeft, kDotsTop, 1260, 585);
+    // Wide enough for the seven dots in the substitute face, which is wider than the design's.
+    Label1->Move(kDotsStartLeft, kDotsTop, 1320, 585);
 }
 
 void FmSecomport::Form_QueryUnload(int& cancel, int unloadMode) {

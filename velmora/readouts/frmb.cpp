@@ -103,6 +103,9 @@ void frmB::Form_Load() {
     Label1->setForeColor(options.Picture12->BackColor());
     Label1->setBackColor(options.Picture13->BackColor());
     Picture2->setBackColor(options.Picture13->BackColor());
+    std::vector<QWidget*> capped(Label2.begin(), Label2.end());
+    capped.insert(capped.end(), Text1.begin(), Text1.end());
+    design_fonts.record(capped, kDesignHeight);
     fitValueBoxes();
     // Last: from now on every change of size lays the controls out again.
     last_w = kReferenceWidth;

@@ -35,6 +35,8 @@ public:
     // of 1.003584 twips across and FrmB_2 in twips.
     float last_w = 0;
     float last_h = 0;
+    // The fonts the re-layout caps, at the load's size, to take back when the panel shrinks.
+    plat::DesignFonts design_fonts;
     // Twips per horizontal unit of the panel's own scale.
     double scaleX() const;
     // Scales the panel's controls from the reference to the panel's present client size

@@ -143,6 +143,7 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
             caption->setAlignment(Qt::AlignCenter);
             caption->Move(0, 0, row.leading, kRowHeight);
             Label2[r] = caption;
+            caption_share[r] = double(row.leading) / double(row.width);
         } else {
             const bool limit = r == 3;
             auto* button = new plat::VbCommandButton(pic, limit ? QStringLiteral("Limit")
@@ -249,7 +250,15 @@ void FrmD::Form_Load() {
     setModeButtonBack(0, kGrey);
     setModeButtonBack(1, kGrey);
     Module1.alarm[m_channel] = kFalse;
-    fitValueBoxes();
+    std::vector<QWidget*> capped = {Command11, Command12, Text8, Text3};
+    for (size_t i : {0, 1, 2, 5, 6})
+        capped.push_back(Label2[i]);
+    for (plat::VbTextBox* box : Text1)
+        capped.push_back(box);
+    design_fonts.record(capped, kDesignHeight);
+    // The captions and buttons as a re-layout at this size leaves them.
+    fitLimitCaptions();
+    fitModeButtons();
     // Last: from now on every change of size lays the controls out again.
     last_w = float(kDesignWidth);
     last_h = float(kDesignHeight);

@@ -55,6 +55,10 @@ public:
     // Reference client size of the re-layout (twips); 0 until the load has finished.
     float last_w = 0;
     float last_h = 0;
+    // The fonts the re-layout caps, at the load's size, to take back when the panel shrinks.
+    plat::DesignFonts design_fonts;
+    // Each caption's share of its row's width in the design.
+    std::array<double, 7> caption_share{};
     // Scales the panel's controls from the reference to the panel's present client size and
     // applies the fixed rules of the rows (panel_layout.cpp). Only the panel's own resize
     // handler calls it, with the panel itself.
@@ -106,6 +110,11 @@ public:
     // Each value box's font as large as the layout wants it but no larger than shows the
     // box's widest values whole (panel_layout.cpp).
     void fitValueBoxes();
+    // The Hi and Low captions as wide as their texts need, their boxes after them
+    // (panel_layout.cpp).
+    void fitLimitCaptions();
+    // The Limit and Rel buttons' fonts, at most what their contents rectangles hold.
+    void fitModeButtons();
 
 protected:
     void Form_Load() override;

@@ -9,7 +9,12 @@
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
 
+#include <QFontMetricsF>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace velmora {
 
@@ -41,6 +46,70 @@ void FrmD::fitValueBoxes() {
         if (i == 1 || i == 2) texts = {Text1[i]->Text()};
         plat::fitTextBox(Text1[i], texts, kFontCap);
     }
+}
+
+void FrmD::fitModeButtons() {
+    // A caption of tall glyphs ("限值", "相對") is higher than the row lets the button's text be
+    // at the panel's font; its font steps down to what the button's contents rectangle holds.
+    for (plat::VbCommandButton* button : {Command11, Command12}) {
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        const QRect room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+        // The fit keeps a pixel free all round, which the contents rectangle already does.
+        const double points = plat::fittedPointSize(button->font(), {button->text()},
+                                                    QSizeF(room.size() + QSize(2, 2)));
+        if (points > 0 && points < plat::fontSizeOf(button)) plat::setFontSizeOf(button, points);
+    }
+}
+
+void FrmD::fitLimitCaptions() {
+    // The design's caption widths fit the English words; a language whose Hi word is as wide as
+    // its Low word ("上限", "下限") widens the caption rather than shrink it, so that both show
+    // at the captions' one size, and the box keeps the rest of its row. The width follows from
+    // the design's share of the row at every size, not from the last width, which a larger font
+    // may have widened.
+    // The boxes first fit their fonts to their present widths: what a box can spare follows
+    // from the font it shows.
+    fitValueBoxes();
+    const plat::LayoutUnits u(*this);
+    struct Limit {
+        size_t row;
+        plat::VbTextBox* box;
+        QWidget* arrows;
+    };
+    for (const Limit& l : {Limit{5, Text1[5], Frame1[3]}, Limit{6, Text1[3], Frame1[4]}}) {
+        plat::FitLabel* caption = Label2[l.row];
+        const double unitsPerPx = plat::pxToTwips(1) / u.scaleOf(caption).x;
+        // Two pixels more than the advance: the caption keeps one free at each side.
+        const double needed =
+            (std::ceil(QFontMetricsF(caption->font()).horizontalAdvance(caption->text())) + 2) *
+            unitsPerPx;
+        const double design = caption_share[l.row] * u.ScaleWidth(Picture1[l.row]);
+        // The caption widens only into what its box can spare: the box keeps room for its
+        // widest value at its font (a line edit keeps two pixels at each side, and one more for
+        // the last glyph's edge).
+        const QFontMetricsF box(l.box->font());
+        double digit = 0;
+        for (char16_t d = u'0'; d <= u'9'; ++d)
+            digit = std::max(digit, box.horizontalAdvance(QChar(d)));
+        // "-000.0": a sign, four digits and a point.
+        const double value = box.horizontalAdvance(QStringLiteral("-.")) + 5 * digit;
+        const double boxNeeds = (std::ceil(value) + 6) * unitsPerPx;
+        const double spare = u.Left(l.arrows) - u.Left(caption) - boxNeeds;
+        u.setWidth(caption, std::max(design, std::min(needed, spare)));
+        const double left = u.Left(caption) + u.Width(caption);
+        u.setLeft(l.box, left);
+        u.setWidth(l.box, std::max(0.0, u.Left(l.arrows) - left));
+    }
+    // Where a caption has to step down in its room, its pair steps down with it: Hi and Low are
+    // drawn at one size.
+    const double one =
+        std::min(Label2[5]->shownFont().pointSizeF(), Label2[6]->shownFont().pointSizeF());
+    for (size_t i : {5, 6})
+        if (one > 0 && plat::fontSizeOf(Label2[i]) > one) plat::setFontSizeOf(Label2[i], one);
+    fitValueBoxes();
 }
 
 void frmB::fitValueBoxes() {
@@ -81,6 +150,8 @@ void FrmD::resize_panel(FrmD& form) {
 
         for (size_t i : {0, 1, 2, 5, 6})
             plat::capFontSize(form.Label2[i], kFontCap);
+        form.design_fonts.restore(sh, kFontCap);
+        form.fitModeButtons();
 
         // The row of each arrow frame (by Frame1 index).
         const std::array<ColourBox*, 5> rowOf = {form.Picture1[2], form.Picture1[1],
@@ -114,7 +185,7 @@ void FrmD::resize_panel(FrmD& form) {
             const double arrows = u.Width(form.Frame1[f.arrows]);
             u.setWidth(f.box, u.ScaleWidth(f.row) - arrows - u.Width(f.leading));
         }
-        form.fitValueBoxes();
+        form.fitLimitCaptions();
     };
     plat::proportionalRelayout(u, form.last_w, form.last_h, float(form.ScaleWidth()),
                                float(form.ScaleHeight()), plat::kChannelPanelVariant, steps);
@@ -124,7 +195,9 @@ void frmB::resize_panel(frmB& form) {
     const plat::LayoutUnits u(form, {form.scaleX(), 1});
     plat::proportionalRelayout(u, form.last_w, form.last_h,
                                float(form.ScaleWidth() / form.scaleX()), float(form.ScaleHeight()),
-                               plat::kDifferencePanelVariant, [&form](const plat::RelayoutPass&) {
+                               plat::kDifferencePanelVariant,
+                               [&form](const plat::RelayoutPass& pass) {
+                                   form.design_fonts.restore(pass.sh(), kFontCap);
                                    for (plat::FitLabel* caption : form.Label2)
                                        plat::capFontSize(caption, kFontCap);
                                    form.fitValueBoxes();

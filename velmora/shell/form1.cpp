@@ -172,8 +172,10 @@ void form1::set_Language() {
     forms::frmGraph->fitAutoBoxes();
     forms::frmgraph2->fitAutoBoxes();
     apply_language(&*forms::FmMo);
-    for (int n = 0; n < 4; ++n)
+    for (int n = 0; n < 4; ++n) {
         apply_language(&*forms::FrmD_n(n));
+        forms::FrmD_n(n)->fitLimitCaptions();
+    }
     apply_language(&*forms::frmB);
     apply_language(&*forms::FrmB_2);
     apply_language(&*forms::fmOption);

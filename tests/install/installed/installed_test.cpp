@@ -108,6 +108,24 @@ protected:
         return env;
     }
 
+    // The environment for a program in a real X session (on the virtual screen of xvfb-run).
+    QProcessEnvironment inXSession(QProcessEnvironment env) const {
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        // Under the sanitizers' strict string checks, libxkbcommon-x11's strndup of a counted,
+        // unterminated name reads as an overflow; strndup never reads past its count.
+        // The X11 platform's D-Bus connection keeps a buffer of libdbus's to the end; the
+        // program's own leaks still count.
+        // (Both settings only matter in a sanitizer build.)
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS",
+                   (asan.isEmpty() ? QString() : asan + ":") + "strict_string_checks=0");
+        writeFile(home + "/lsan.supp", "leak:libdbus-1.so\n");
+        const QString lsan = env.value("LSAN_OPTIONS");
+        env.insert("LSAN_OPTIONS", (lsan.isEmpty() ? QString() : lsan + ":") +
+                                       "suppressions=" + home + "/lsan.supp");
+        return env;
+    }
+
     QString home;
 
 private:
@@ -202,21 +220,8 @@ TEST_F(InstalledSuite, KavexOpensItsInstalledHelpPage) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString probe = home + "/probe.txt";
-    QProcessEnvironment env = programEnvironment(probe);
+    QProcessEnvironment env = inXSession(programEnvironment(probe));
     env.insert("PATH", home + "/tools:" + env.value("PATH"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    // Under the sanitizers' strict string checks, libxkbcommon-x11's strndup of a counted,
-    // unterminated name reads as an overflow; strndup never reads past its count.
-    // The X11 platform's D-Bus connection keeps a buffer of libdbus's to the end; the
-    // program's own leaks still count.
-    // (Both settings only matter in a sanitizer build.)
-    const QString asan = env.value("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS",
-               (asan.isEmpty() ? QString() : asan + ":") + "strict_string_checks=0");
-    writeFile(home + "/lsan.supp", "leak:libdbus-1.so\n");
-    const QString lsan = env.value("LSAN_OPTIONS");
-    env.insert("LSAN_OPTIONS",
-               (lsan.isEmpty() ? QString() : lsan + ":") + "suppressions=" + home + "/lsan.supp");
     env.insert("VELMORA_PROBE_TRIGGER", "Contents1");
     const Outcome r =
         runProgram(xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", prefix() + "/bin/kavex"}, env);
@@ -231,6 +236,46 @@ TEST_F(InstalledSuite, KavexOpensItsInstalledHelpPage) {
     const QString path = arg.startsWith("file:") ? QUrl(arg).toLocalFile() : arg;
     EXPECT_EQ(path, programDir() + "/KavexHELP.htm");
     EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+TEST_F(InstalledSuite, WindowTitlesAreThoseTheProgramsGive) {
+    // Qt appends the application's display name to every window title it hands the window
+    // manager that does not end in that name; the programs' titles stand on their own, small
+    // dialogs' short ones included. Velmora's options window and Kavex's About box have titles
+    // other than the program's name (the launcher has one window, of its name).
+    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
+    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing: run scripts/deps.sh (xvfb, xauth)";
+    ASSERT_FALSE(QStandardPaths::findExecutable("xprop").isEmpty())
+        << "xprop is missing: run scripts/deps.sh (x11-utils)";
+    const QRegularExpression shownTitle(QStringLiteral("^title\t(.*)\t_NET_WM_NAME\\("
+                                                       "UTF8_STRING\\) = \"(.*)\"$"),
+                                        QRegularExpression::MultilineOption);
+    struct Case {
+        const char* program;
+        const char* opens; // an action that opens a window of another title, if any
+    };
+    for (const Case& c :
+         {Case{"velmora", "mnoption"}, Case{"kavex", "About1"}, Case{"velmora-setup", ""}}) {
+        const char* program = c.program;
+        SCOPED_TRACE(program);
+        home = testing_support::freshDir(QStringLiteral("home-") + program);
+        const QString probe = home + "/probe.txt";
+        QProcessEnvironment env = inXSession(programEnvironment(probe));
+        env.insert("VELMORA_PROBE_TITLES", "1");
+        if (*c.opens) env.insert("VELMORA_PROBE_TRIGGER", c.opens);
+        const Outcome r = runProgram(
+            xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", prefix() + "/bin/" + program}, env);
+        ASSERT_TRUE(r.finished) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        const QString report = QString::fromUtf8(readFile(probe));
+        int windows = 0;
+        for (auto m = shownTitle.globalMatch(report); m.hasNext(); ++windows) {
+            const QRegularExpressionMatch title = m.next();
+            EXPECT_EQ(title.captured(2).toStdString(), title.captured(1).toStdString())
+                << report.toStdString();
+        }
+        EXPECT_GT(windows, *c.opens ? 1 : 0) << report.toStdString();
+    }
 }
 
 TEST_F(InstalledSuite, MenuEntriesAndMetadataPassTheDesktopValidators) {

@@ -52,10 +52,10 @@ TEST_F(GraphResize, ALargerWindowScalesThePlotAndRedrawsIt) {
     EXPECT_GT(rt->plot_sx, 1.5f);
     EXPECT_NE(rt->last_w, lastW);
     EXPECT_NEAR(rt->Picture1->ScaleLeft(), -600.0 * rt->plot_sx, 1e-3);
-    // Boxes at most 400 twips high, spin frames 200 wide beside their boxes.
+    // Boxes at most 400 twips high, spin frames 150 wide beside their boxes.
     for (int i : {0, 2, 3, 4})
         EXPECT_LE(rt->Text1[size_t(i)]->Height(), 400 + 15) << i;
-    EXPECT_NEAR(rt->Frame1[0]->geometry().width(), plat::twipsToPx(200), 1);
+    EXPECT_NEAR(rt->Frame1[0]->geometry().width(), plat::twipsToPx(150), 1);
     // The page is drawn again over the new frame: the shown window gets its curves.
     EXPECT_EQ(lines(*rt, curveColour(0)).size(), 25u);
     // Curve-box fonts follow the factor, at most 12 points.

@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 using namespace velmora;
 
@@ -197,9 +199,17 @@ TEST_F(PanelLayout, FontsStopAt12ExceptTheReadingAndIndicators) {
     EXPECT_NEAR(plat::fontSizeOf(p.Label1), reading * ratio, 1e-3);
     EXPECT_NEAR(plat::fontSizeOf(p.Label4), indicator * ratio, 1e-3);
     EXPECT_GT(plat::fontSizeOf(p.Label4), 12);
-    for (const QWidget* w :
-         {static_cast<const QWidget*>(p.Command11), static_cast<const QWidget*>(p.Command12)})
-        EXPECT_EQ(plat::fontSizeOf(w), 12) << w->objectName().toStdString();
+    // The Limit and Rel buttons stop at 12, or lower where the button, as wide as before, has
+    // no room for its caption at 12.
+    for (const QPushButton* w : {p.Command11, p.Command12}) {
+        EXPECT_LE(plat::fontSizeOf(w), 12) << w->objectName().toStdString();
+        EXPECT_GT(plat::fontSizeOf(w), 8.25) << w->objectName().toStdString();
+        QStyleOptionButton opt;
+        opt.initFrom(w);
+        const QRect room = w->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, w);
+        EXPECT_LE(QFontMetricsF(w->font()).horizontalAdvance(w->text()), room.width())
+            << w->objectName().toStdString();
+    }
     // The value boxes stop at 12 too, or lower where the panel's width leaves no room for a
     // whole value at 12.
     for (const plat::VbTextBox* box : p.Text1) {
@@ -207,8 +217,12 @@ TEST_F(PanelLayout, FontsStopAt12ExceptTheReadingAndIndicators) {
         EXPECT_GT(plat::fontSizeOf(box), 8.25) << box->objectName().toStdString();
     }
     EXPECT_EQ(plat::fontSizeOf(p.Text1[1]), 12);
-    for (size_t i : {0, 1, 2, 5, 6})
+    for (size_t i : {0, 1, 2})
         EXPECT_EQ(plat::fontSizeOf(p.Label2[i]), 12) << i;
+    // Hi and Low, which share their rows with the limit boxes, are one pair at one size, at most
+    // 12.
+    EXPECT_LE(plat::fontSizeOf(p.Label2[5]), 12);
+    EXPECT_EQ(p.Label2[5]->shownFont().pointSizeF(), p.Label2[6]->shownFont().pointSizeF());
     // The arrows are command buttons, which the channel panels leave alone.
     EXPECT_EQ(plat::fontSizeOf(p.Command1[0]), arrows);
 
