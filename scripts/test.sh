@@ -11,7 +11,10 @@ ninja -C build-tests
 export QT_QPA_PLATFORM=offscreen
 # The first fault or leak fails the test with its report. The programs the tests start (the
 # simulated meters, the spreadsheet reader's process) inherit these settings.
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+# intercept_tls_get_addr=0: GCC 12's leak checker misreads glibc's dynamic thread-local blocks and
+# can crash in its own tracer ("Tracer caught signal 11" after "DTLS ... at 0xf22") once a
+# library with such blocks is loaded; a process that passed then fails with no leak at all.
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 set +e
 ctest --test-dir build-tests --output-on-failure -j "$(nproc)" >build-tests/ctest.log 2>&1

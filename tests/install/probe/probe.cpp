@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtGui/qgenericplugin.h>
+#include <cstdlib>
 
 namespace {
 
@@ -108,6 +109,10 @@ private:
         QFile f(qEnvironmentVariable("VELMORA_PROBE_OUT"));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(out);
         f.close();
+        // Reading titles leaves boxes up that a start-up asked (Kavex's missing graph template);
+        // once their loops end the start goes on and may ask again, with no one to answer. What
+        // the probe had to tell is written, so the program ends here.
+        if (titles()) std::_Exit(0);
         // Also ends the loop of a modal dialog the trigger opened.
         QCoreApplication::quit();
     }
