@@ -20,6 +20,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStyleOptionComboBox>
 // ---- end of print dialogs ----
 
 // ---- file dialogs (data files) ----
@@ -302,6 +303,27 @@ std::optional<ColourAnswer> ScriptedDialogs::chooseColour(const ColourRequest& r
 
 // ---- print dialogs (printing) ----
 
+namespace {
+
+// A combo box at least as wide as its longest entry needs in the font it draws with (fallback
+// fonts for Chinese included), beside its arrow and frame.
+void widenToLongestEntry(QComboBox* combo) {
+    if (!combo) return;
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.frame = combo->hasFrame();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    const int around = combo->width() - field.width();
+    const QFontMetrics m(combo->font());
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, m.horizontalAdvance(combo->itemText(i)));
+    combo->setMinimumWidth(std::max(combo->minimumWidth(), widest + around + 4));
+}
+
+} // namespace
+
 std::optional<PrintAnswer> QtDialogs::printDialog(const PrintRequest& r) {
     if (!haveWidgets()) {
         qWarning("Print dialog without a GUI");
@@ -336,6 +358,14 @@ std::optional<PrintAnswer> QtDialogs::printDialog(const PrintRequest& r) {
                 QDir(PrinterService::pdfDir()).filePath(QStringLiteral("print.pdf")));
         }
         QPointer<QPrintDialog> dlg = new QPrintDialog(&printer, parent);
+        // The list is as wide as its longest entry, which a translated "Print to File (PDF)" can
+        // make wider than Qt's own layout leaves it; the entries come as the dialog is shown.
+        if (auto* list = dlg->findChild<QComboBox*>(QStringLiteral("printers"))) {
+            const auto widen = [list] { widenToLongestEntry(list); };
+            QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, widen);
+            QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list, widen);
+            widen();
+        }
         // The dialog fills its list as it is shown.
         if (pdfStandIn)
             QTimer::singleShot(0, dlg, [dlg, name] {
