@@ -662,19 +662,13 @@ int VbFlexGrid::shownColWidth(int c) const {
 
 double VbFlexGrid::fittingFontSize(double points, const std::vector<QStringList>& widest) const {
     if (!std::isfinite(points) || points <= 0) return points;
-    QFont f = makeFont(m_fontName, points);
-    const auto fits = [&] {
-        const QFontMetricsF m(f);
-        for (size_t c = 0; c < widest.size(); ++c)
-            for (const QString& text : widest[c])
-                if (m.horizontalAdvance(text) > cellTextWidth(1, int(c))) return false;
-        return true;
-    };
+    // The size at which the narrowest fit of all fits every text.
     double size = points;
-    while (size > kSmallestPoints && !fits()) {
-        size = std::max(kSmallestPoints, size - 0.25);
-        f.setPointSizeF(size);
-    }
+    for (size_t c = 0; c < widest.size(); ++c)
+        for (const QString& text : widest[c])
+            size = std::min(
+                size,
+                fitted(makeFont(m_fontName, size), text, cellTextWidth(1, int(c))).pointSizeF());
     return size;
 }
 

@@ -157,6 +157,13 @@ double fittedPointSize(const QFont& font, const QStringList& texts, const QSizeF
     return lo / 4.0;
 }
 
+double widestDigitAdvance(const QFontMetricsF& metrics) {
+    double widest = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(d)));
+    return widest;
+}
+
 QFont fittedPixelFont(QFont font, const QString& text, int width, int minimum) {
     for (int px = font.pixelSize(); px > minimum; --px) {
         font.setPixelSize(px);

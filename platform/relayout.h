@@ -16,6 +16,7 @@
 
 #include "platform/controls.h"
 
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHash>
 #include <QPointer>
@@ -81,6 +82,9 @@ private:
 // `minimum` points; a font without a point size gives 0.
 double fittedPointSize(const QFont& font, const QStringList& texts, const QSizeF& room,
                        Qt::Alignment vertical = Qt::AlignVCenter, double minimum = 1);
+
+// The advance of the widest of the ten digits.
+double widestDigitAdvance(const QFontMetricsF& metrics);
 
 // `font`, sized in pixels, at the largest pixel size up to its own at which `text` leaves a
 // pixel to spare at each side of `width` pixels, by the metrics of the font really in use;

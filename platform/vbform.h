@@ -99,10 +99,6 @@ public:
     QMdiSubWindow* subWindow() const { return m_sub; }
     bool isMdiChild() const { return m_sub != nullptr; }
 
-    // Extra height that lies between the frame and the client area besides the caption (menus,
-    // tool bars).
-    void setChromeHeight(double twips) { m_chrome = twips; }
-
     // A fixed tool window: a small title bar with only a close box. In an MDI area the
     // sub-window draws the smaller title bar too, so the client area keeps its design height.
     void setToolWindow();
@@ -127,9 +123,9 @@ protected:
     }
     virtual void Form_Unload(int& cancel) { Q_UNUSED(cancel); }
     virtual void Form_Resize() {}
-    // The height of the menus and tool bars above the client area; a form whose bars can
-    // change height measures them.
-    virtual double chromeTwips() const { return m_chrome; }
+    // The height of the menus and tool bars above the client area (none unless a form with
+    // bars measures them).
+    virtual double chromeTwips() const { return 0; }
 
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -165,7 +161,6 @@ private:
     double m_captionTwips = kCaptionTwips;
     int m_windowState = vbNormal;
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
-    double m_chrome = 0;
     // The size last laid out for while maximized.
     QSize m_maximizedSize;
 };

@@ -5,6 +5,7 @@
 #include "velmora/graph/frmgraph.h"
 
 #include "platform/dialogs.h"
+#include "platform/relayout.h"
 #include "platform/vbfmt.h"
 #include "velmora/graph/graph_rules.h"
 #include "velmora/settings/fmoption.h"
@@ -68,10 +69,7 @@ int boxWidthFor(const QLineEdit& box, int digits) {
     opt.initFrom(&box);
     const int frame =
         box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &box) : 0;
-    const QFontMetricsF fm(box.font());
-    double digit = 0;
-    for (char16_t d = u'0'; d <= u'9'; ++d)
-        digit = std::max(digit, fm.horizontalAdvance(QChar(d)));
+    const double digit = plat::widestDigitAdvance(QFontMetricsF(box.font()));
     const QMargins m = box.textMargins();
     // The line edit keeps two pixels of its own at each side of the text, and one more so
     // that the last glyph's anti-aliased edge is not cut.

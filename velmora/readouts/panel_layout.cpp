@@ -91,11 +91,9 @@ void FrmD::fitLimitCaptions() {
         // widest value at its font (a line edit keeps two pixels at each side, and one more for
         // the last glyph's edge).
         const QFontMetricsF box(l.box->font());
-        double digit = 0;
-        for (char16_t d = u'0'; d <= u'9'; ++d)
-            digit = std::max(digit, box.horizontalAdvance(QChar(d)));
         // "-000.0": a sign, four digits and a point.
-        const double value = box.horizontalAdvance(QStringLiteral("-.")) + 5 * digit;
+        const double value =
+            box.horizontalAdvance(QStringLiteral("-.")) + 5 * plat::widestDigitAdvance(box);
         const double boxNeeds = (std::ceil(value) + 6) * unitsPerPx;
         const double spare = u.Left(l.arrows) - u.Left(caption) - boxNeeds;
         u.setWidth(caption, std::max(design, std::min(needed, spare)));

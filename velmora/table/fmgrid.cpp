@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace velmora {
 
@@ -62,73 +63,62 @@ QFont labelFont(const QString& family, bool bold, bool black = false) {
     return f;
 }
 
-// The largest size, at most `points` and in quarter points, at which each of `texts` fits
-// inside the label's frame and margins.
+// The largest size, at most `points` and in quarter points, at which `font` passes `fits`.
+double largestFitting(QFont font, double points,
+                      const std::function<bool(const QFontMetricsF&)>& fits) {
+    constexpr double kSmallest = 1;
+    double size = points;
+    font.setPointSizeF(size);
+    while (size > kSmallest && !fits(QFontMetricsF(font))) {
+        size = std::max(kSmallest, size - 0.25);
+        font.setPointSizeF(size);
+    }
+    return size;
+}
+
+void setPointSize(QWidget& w, double size) {
+    QFont f = w.font();
+    f.setPointSizeF(size);
+    if (w.font() != f) w.setFont(f);
+}
+
+// The size at which each of `texts` fits inside the label's frame and margins.
 double fittingLabelSize(const plat::VbLabel& l, const QStringList& texts, double points) {
-    QFont f = l.font();
-    f.setPointSizeF(points);
     const QRect box = l.contentsRect().adjusted(l.margin(), l.margin(), -l.margin(), -l.margin());
-    const auto fits = [&] {
-        const QFontMetricsF m(f);
+    return largestFitting(l.font(), points, [&](const QFontMetricsF& m) {
         for (const QString& text : texts)
             if (!text.isEmpty() &&
                 (m.horizontalAdvance(text) > box.width() || m.height() > box.height()))
                 return false;
         return true;
-    };
-    constexpr double kSmallest = 1;
-    double size = points;
-    while (size > kSmallest && !fits()) {
-        size = std::max(kSmallest, size - 0.25);
-        f.setPointSizeF(size);
-    }
-    return size;
-}
-
-void setLabelSize(plat::VbLabel& l, double size) {
-    QFont f = l.font();
-    f.setPointSizeF(size);
-    if (l.font() != f) l.setFont(f);
+    });
 }
 
 void fitLabel(plat::VbLabel& l, double points) {
-    setLabelSize(l, fittingLabelSize(l, {l.text()}, points));
+    setPointSize(l, fittingLabelSize(l, {l.text()}, points));
 }
 
 // The same for a borderless text box and the widest text it takes. The box keeps a margin of
 // its own around the line (one pixel above and below, two beside).
 void fitBox(QLineEdit& box, const QString& widest, double points) {
-    QFont f = box.font();
-    f.setPointSizeF(points);
     const QRect inner = box.contentsRect().adjusted(2, 1, -2, -1);
-    constexpr double kSmallest = 1;
-    double size = points;
-    while (size > kSmallest) {
-        const QFontMetricsF m(f);
-        if (m.horizontalAdvance(widest) <= inner.width() && m.height() <= inner.height()) break;
-        size = std::max(kSmallest, size - 0.25);
-        f.setPointSizeF(size);
-    }
-    if (box.font() != f) box.setFont(f);
+    setPointSize(box, largestFitting(box.font(), points, [&](const QFontMetricsF& m) {
+                     return m.horizontalAdvance(widest) <= inner.width() &&
+                            m.height() <= inner.height();
+                 }));
 }
 
 // The set list's font, at most `points`, so that the longest name the program gives a set
 // shows whole beside the list's scroll bar.
 void fitList(QListWidget& list, const QString& widest, double points) {
-    QFont f = list.font();
-    f.setPointSizeF(points);
     const QStyle* style = list.style();
     const int itemMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
     const int room = list.width() - 2 * list.frameWidth() -
                      style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list) -
                      2 * itemMargin;
-    constexpr double kSmallest = 1;
-    double size = points;
-    while (size > kSmallest && QFontMetricsF(f).horizontalAdvance(widest) > room) {
-        size = std::max(kSmallest, size - 0.25);
-        f.setPointSizeF(size);
-    }
-    if (list.font() != f) list.setFont(f);
+    setPointSize(list, largestFitting(list.font(), points, [&](const QFontMetricsF& m) {
+                     return m.horizontalAdvance(widest) <= room;
+                 }));
 }
 
 // The widest texts each column of the table takes: record numbers up to 9999, dates, times,
@@ -292,7 +282,7 @@ void FmGrid::fitCaptions() {
             values = std::min(values, fittingLabelSize(*l, shown, kPanelFontSize));
     for (const auto* labels : {&Label20, &Label21})
         for (plat::VbLabel* l : *labels)
-            setLabelSize(*l, values);
+            setPointSize(*l, values);
     fitLabel(*Label6, kPanelFontSize);
     fitBox(*Text1, QStringLiteral("9999"), kPanelFontSize);
     fitList(*List1, QStringLiteral("000_00000000_000000"), kPanelFontSize);

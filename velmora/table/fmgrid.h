@@ -58,8 +58,8 @@ public:
 
     // Sets the grid up from the table settings of the options window.
     void msfl_set();
-    // The table font of the options window for every data cell: the chosen size, or the
-    // largest below it at which the widest date, time, reading and difference fit their
+    // The table font of the options window for every cell: the chosen size times col_ratio, or
+    // the largest below it at which the widest date, time, reading and difference fit their
     // columns. The set-up and the layout give the same size for the same window.
     void applyTableFont();
     // Recomputes col_ratio and puts the left panel, the grid and its column widths in place for
