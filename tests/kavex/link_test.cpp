@@ -175,14 +175,29 @@ TEST_F(KavexTest, GarbageAndBadFramesAreDroppedByTheFraming) {
     EXPECT_EQ(frm->PanelForm->lblT1Value->text(), "25.0");
 }
 
-TEST_F(KavexTest, MoreThan256WaitingBytesAreFetchedWithoutWaitingForMore) {
-    auto meter = startMeter();
-    setPorts({meter->devicePath()});
-    startProgram();
-    ASSERT_TRUE(waitUntil([&] { return frm->FrameArrived; }));
-    frm->attachComm1RxChar(false);
-    frm->Comm1.discardInput();
-    frm->RxText.clear();
+// The program linked to a meter, its receive handler detached and nothing received or waiting:
+// the test fills the port and calls Comm1RxChar itself.
+class HeldLink : public KavexTest {
+protected:
+    void SetUp() override {
+        KavexTest::SetUp();
+        meter = startMeter();
+        setPorts({meter->devicePath()});
+        startProgram();
+        ASSERT_TRUE(waitUntil([&] { return frm->FrameArrived; }));
+        frm->attachComm1RxChar(false);
+        frm->Comm1.discardInput();
+        frm->RxText.clear();
+        frm->FrameArrived = false;
+    }
+    void TearDown() override {
+        meter.reset(); // before the program goes
+        KavexTest::TearDown();
+    }
+    std::unique_ptr<kavexsim::KavexSim> meter;
+};
+
+TEST_F(HeldLink, MoreThan256WaitingBytesAreFetchedWithoutWaitingForMore) {
     frm->Comm1.write("AAAAAAA"); // seven frames, 315 bytes
     ASSERT_TRUE(waitUntil([&] { return frm->Comm1.waiting() >= 315; }));
     frm->attachComm1RxChar(true);
@@ -196,15 +211,7 @@ TEST_F(KavexTest, MoreThan256WaitingBytesAreFetchedWithoutWaitingForMore) {
 // A flood beyond the port's input limit: the frames before the loss are taken, the start of the
 // frame the loss cut off is dropped rather than completed with later bytes, and the port takes
 // the meter's next frames again.
-TEST_F(KavexTest, InputLostBeyondThePortLimitMisframesNothing) {
-    auto meter = startMeter();
-    setPorts({meter->devicePath()});
-    startProgram();
-    ASSERT_TRUE(waitUntil([&] { return frm->FrameArrived; }));
-    frm->attachComm1RxChar(false);
-    frm->Comm1.discardInput();
-    frm->RxText.clear();
-    frm->FrameArrived = false;
+TEST_F(HeldLink, InputLostBeyondThePortLimitMisframesNothing) {
     frm->Comm1.setInputLimit(100); // two frames and 10 bytes of the third
     frm->Comm1.write("AAAA");
     ASSERT_TRUE(waitUntil([&] { return frm->Comm1.droppedBytes() == 80; }));

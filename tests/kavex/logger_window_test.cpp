@@ -65,6 +65,18 @@ protected:
         scoped = std::make_unique<plat::ScopedClock>(fast);
     }
 
+    // As start(), with a meter that holds `sets` and, after the first acknowledgement, sends the
+    // rest of its memory at once; the commands' waits then pass a hundred times faster.
+    void startUnpaced(const std::vector<kavexsim::LoggerSet>& sets) {
+        meter->setLoggerSets(sets);
+        kavexsim::LoggerFaults unpaced;
+        unpaced.unpaced = true;
+        meter->setLoggerFaults(unpaced);
+        ASSERT_NO_FATAL_FAILURE(start());
+        scoped.reset(); // the real clock back before the next one goes in
+        scoped = std::make_unique<plat::ScopedClock>(quick);
+    }
+
     // The link has the line again.
     void expectLinkRestored() {
         EXPECT_TRUE(frm->Comm1.isOpen());
@@ -74,6 +86,7 @@ protected:
 
     std::unique_ptr<kavexsim::KavexSim> meter;
     logger_testing::ScaledClock fast{QDateTime(QDate(2026, 4, 1), QTime(9, 30, 0))};
+    logger_testing::QuickWaitClock quick;
     std::unique_ptr<plat::ScopedClock> scoped;
 };
 
@@ -111,14 +124,7 @@ TEST_F(LoggerMeterTest, DownloadShowsTheSetsAndGivesTheLineBack) {
 // acknowledgement every block comes at once, far more than the port ever held before. Every
 // byte is kept, so the download is whole.
 TEST_F(LoggerMeterTest, UnpacedDumpArrivesWhole) {
-    meter->setLoggerSets(
-        {countingSet(kStart, 1, 5000), countingSet(kStart.addDays(1), 2, 5000, 7)});
-    kavexsim::LoggerFaults unpaced;
-    unpaced.unpaced = true;
-    meter->setLoggerFaults(unpaced);
-    start();
-    logger_testing::QuickWaitClock quick;
-    plat::ScopedClock scopedQuick(quick);
+    startUnpaced({countingSet(kStart, 1, 5000), countingSet(kStart.addDays(1), 2, 5000, 7)});
     frm->LoadData1Click();
 
     EXPECT_TRUE(dialogs.shown.empty());
@@ -143,13 +149,7 @@ TEST_F(LoggerMeterTest, UnpacedDumpArrivesWhole) {
 // blocks before the loss are in, with the read error, and never asks for a block again: the
 // answer would be put together from both sides of the gap.
 TEST_F(LoggerMeterTest, InputLostBeyondThePortLimitIsAReadError) {
-    meter->setLoggerSets({countingSet(kStart, 1, 5000)});
-    kavexsim::LoggerFaults unpaced;
-    unpaced.unpaced = true;
-    meter->setLoggerFaults(unpaced);
-    start();
-    logger_testing::QuickWaitClock quick;
-    plat::ScopedClock scopedQuick(quick);
+    startUnpaced({countingSet(kStart, 1, 5000)});
     frm->Comm2.setInputLimit(6530); // 100 blocks and 30 bytes of the next
     answerError([](TfrmErr& e) {
         EXPECT_EQ(e.Label1->text(), "There was error when reading data from meter");

@@ -525,7 +525,7 @@ class VelmoraContainment : public VelmoraTest, public ::testing::WithParamInterf
 protected:
     void SetUp() override {
         VelmoraTest::SetUp();
-        if (!useShippedLanguageFiles()) GTEST_SKIP() << "no shipped language files";
+        ASSERT_TRUE(useShippedLanguageFiles()) << "the build copies velmora/lang beside the tests";
         plat::SaveSetting("regtest", "Velmora", "Lang_English", GetParam());
         g_language = GetParam();
         dialogs.onUnscripted = [](const QString&) {};
