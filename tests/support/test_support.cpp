@@ -1,7 +1,11 @@
 #include "test_support.h"
 
+#include "platform/serialport.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSaveFile>
+#include <QThread>
 #include <QUuid>
 
 namespace testing_support {
@@ -15,6 +19,16 @@ QString freshDir(const QString& name) {
                    QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     QDir().mkpath(path);
     return path;
+}
+
+bool portTook(const plat::SerialPort& port, std::size_t total) {
+    QElapsedTimer t;
+    t.start();
+    while (port.waiting() + port.droppedBytes() < total) {
+        if (t.elapsed() > 2000) return false;
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 // ---- fonts ----

@@ -2,8 +2,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <optional>
 #include <ostream>
+
+namespace plat {
+class SerialPort;
+}
 
 // gtest prints a QString as raw bytes otherwise.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -17,6 +22,10 @@ QString scratchRoot();
 
 // A fresh, empty folder under the scratch root.
 QString freshDir(const QString& name);
+
+// Waits (real time, at most 2 s) until the bytes waiting in the port and those it dropped come to
+// `total`; false when they do not.
+bool portTook(const plat::SerialPort& port, std::size_t total);
 
 // ---- the fonts a test sees ----
 //

@@ -373,11 +373,7 @@ protected:
         const plat::SerialPort& p = main->MSComm1->port();
         const std::size_t before = p.waiting() + p.droppedBytes();
         peer.send(bytes);
-        QElapsedTimer t;
-        t.start();
-        while (p.waiting() + p.droppedBytes() < before + std::size_t(bytes.size()) &&
-               t.elapsed() < 2000)
-            QThread::msleep(1);
+        EXPECT_TRUE(testing_support::portTook(p, before + std::size_t(bytes.size())));
     }
     // The window thread is held up while the meter sends frame after frame at line rate (25
     // bytes every 26 ms): frame k, with the reading k, comes 51 + 26 k ms after `base`, never

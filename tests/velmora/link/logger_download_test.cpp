@@ -539,11 +539,7 @@ TEST_F(LoggerDownload, InputLostBeyondThePortLimitEndsTheDownloadIncomplete) {
         answeredAt = clock.ticks();
         peer.send(burst);
         // Until the port has taken every byte, kept or dropped.
-        plat::SerialPort& p = port().port();
-        QElapsedTimer t;
-        t.start();
-        while (p.waiting() + p.droppedBytes() < std::size_t(burst.size()) && t.elapsed() < 2000)
-            QThread::msleep(1);
+        EXPECT_TRUE(testing_support::portTook(port().port(), std::size_t(burst.size())));
         clock.at(answeredAt + 1000, [this] { peer.send(readings(30, 300) + kEnd); });
     };
     clock.at(clock.ticks() + 10, [this] { poll(); });
