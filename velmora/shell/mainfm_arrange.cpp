@@ -49,6 +49,23 @@ bool wideTable() {
     return Module1.work_mode == kModeLogger || Module1.work_mode == kModeFile;
 }
 
+// The default arrangement in an inner area of W x H twips at the ratios w and h. The Window
+// command and the resize handler both lay it out, so that the reading window always meets the
+// table's own size rule at W - 4040 w and reaches the bottom of the work area, whatever size
+// the window system gave the main window.
+struct DefaultPlaces {
+    Place reading, table, graph, review;
+};
+
+DefaultPlaces defaultPlaces(double W, double H, double w, double h) {
+    const double column = kReadingColumn * w;
+    const double graphHeight = kGraphHeight * h;
+    return {{W - column, 0, column, H},
+            {0, graphHeight, wideTable() ? W : W - column, H - graphHeight},
+            {0, 0, W - column, graphHeight},
+            {0, 0, W, graphHeight}};
+}
+
 void redrawRealTimeGraph() {
     frmGraph& g = *forms::frmGraph;
     g.RE_display();
@@ -84,11 +101,12 @@ void MainFm::arrange(const char* mark, int kind) {
     };
 
     if (kind == kDefault) {
-        place(graph, {0, 0, 7780 * w, kGraphHeight * h}, false);
+        const DefaultPlaces d = defaultPlaces(W, H, w, h);
+        place(graph, d.graph, false);
         redrawRealTimeGraph();
-        if (review.Visible()) place(review, {0, 0, W, kGraphHeight * h}, false);
-        place(table, {0, kGraphHeight * h, (wideTable() ? 11820 : 7780) * w, 2955 * h}, false);
-        place(reading, {7780 * w, 0, kReadingColumn * w, 7530 * h}, false);
+        if (review.Visible()) place(review, d.review, false);
+        place(table, d.table, false);
+        place(reading, d.reading, false);
         return;
     }
 
@@ -156,16 +174,15 @@ void MainFm::Form_Resize() {
         if (maximized) f->setWindowState_(plat::vbMaximized);
     };
     // Children that were never loaded have nothing to lay out yet; their loads place them.
-    lay(forms::FmMo.peek(), {W - kReadingColumn * w, 0, kReadingColumn * w, H}, true);
-    lay(forms::FmGrid.peek(),
-        {0, kGraphHeight * h, wideTable() ? W : W - kReadingColumn * w, H - kGraphHeight * h},
-        false);
+    const DefaultPlaces d = defaultPlaces(W, H, w, h);
+    lay(forms::FmMo.peek(), d.reading, true);
+    lay(forms::FmGrid.peek(), d.table, false);
     if (frmGraph* g = forms::frmGraph.peek()) {
-        lay(g, {0, 0, W - kReadingColumn * w, kGraphHeight * h}, false);
+        lay(g, d.graph, false);
         g->RE_display();
         if (g->Visible()) g->data();
     }
-    lay(forms::frmgraph2.peek(), {0, 0, W, kGraphHeight * h}, false);
+    lay(forms::frmgraph2.peek(), d.review, false);
 }
 
 } // namespace velmora

@@ -35,8 +35,8 @@ TEST_F(Arrange, DefaultArrangementFillsTheInnerArea) {
     EXPECT_TRUE(marked("mnArr_icons"));
     // The real-time graph is placed even while hidden.
     EXPECT_FALSE(forms::frmGraph->Visible());
-    expectPlace(*forms::frmGraph, 0, 0, 7780, 4575);
-    expectPlace(*forms::FmMo, 7780, 0, 4040, 7530);
+    expectPlace(*forms::frmGraph, 0, 0, W() - 4040, 4575);
+    expectPlace(*forms::FmMo, W() - 4040, 0, 4040, H());
     // The table's own rule has the last word on its size.
     expectPlace(*forms::FmGrid, 0, 4575, W() - 4040, H() - 4575);
 }
