@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
@@ -62,7 +63,12 @@ FmInstall::FmInstall(const QString& mediumFolder, QWidget* parent)
     setObjectName(QStringLiteral("FmInstall"));
     setWindowTitle(kCaption);
     const QImage icon = renderSvg(QStringLiteral(":/install/install_icon.svg"), QSize(64, 64));
-    if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    if (!icon.isNull()) {
+        setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+        // Message boxes asked while no window of the launcher is active (after the file
+        // dialog, or between two questions at close) have no parent to take the icon from.
+        QApplication::setWindowIcon(windowIcon());
+    }
     m_background = renderSvg(QStringLiteral(":/install/background.svg"), QSize(524, 380));
     resize(kClientWidth, kClientHeight);
 
@@ -120,11 +126,12 @@ void FmInstall::Command1_Click(int16_t index) {
 
 void FmInstall::showHelp() {
     if (!QFileInfo(m_helpFile).isFile()) {
-        plat::MsgBox(helpFailedMessage(m_helpFile, true), plat::vbExclamation, kCaption);
+        plat::MsgBox(helpFailedMessage(m_helpFile, true, true), plat::vbExclamation, kCaption);
         return;
     }
     if (!desktop().openUrl(QUrl::fromLocalFile(m_helpFile)))
-        plat::MsgBox(helpFailedMessage(m_helpFile, false), plat::vbExclamation, kCaption);
+        plat::MsgBox(helpFailedMessage(m_helpFile, false, desktopOpenerFound()),
+                     plat::vbExclamation, kCaption);
 }
 
 void FmInstall::openManual() {
@@ -138,7 +145,8 @@ void FmInstall::openManual() {
     const std::optional<plat::FileDialogAnswer> chosen = plat::ChooseFile(r);
     if (!chosen || chosen->path.isEmpty()) return;
     if (!desktop().openUrl(QUrl::fromLocalFile(chosen->path)))
-        plat::MsgBox(manualFailedMessage(chosen->path), plat::vbExclamation, kCaption);
+        plat::MsgBox(manualFailedMessage(chosen->path, desktopOpenerFound()), plat::vbExclamation,
+                     kCaption);
 }
 
 CopyReport FmInstall::CopyLanguageFiles() {

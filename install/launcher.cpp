@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <filesystem>
@@ -301,17 +302,32 @@ QString replaceQuestion(const QString& name, const QString& destination) {
         .arg(name, destination);
 }
 
-QString helpFailedMessage(const QString& path, bool missing) {
-    if (missing) return QStringLiteral("The help file was not found:\n%1").arg(path);
-    return QStringLiteral("The help file could not be opened:\n%1\n\n"
-                          "No program to show it was found.")
-        .arg(path);
+bool desktopOpenerFound() {
+    return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
 }
 
-QString manualFailedMessage(const QString& path) {
-    return QStringLiteral("The manual could not be opened:\n%1\n\n"
-                          "No program to show PDF files was found.")
-        .arg(path);
+namespace {
+
+QString openerMissing() {
+    return QStringLiteral("Files are opened with the desktop's viewer through the program "
+                          "xdg-open, which was not found. It comes in the Debian package "
+                          "\"xdg-utils\":\n"
+                          "    sudo apt-get install xdg-utils");
+}
+
+} // namespace
+
+QString helpFailedMessage(const QString& path, bool missing, bool openerFound) {
+    if (missing) return QStringLiteral("The help file was not found:\n%1").arg(path);
+    return QStringLiteral("The help file could not be opened:\n%1\n\n%2")
+        .arg(path,
+             openerFound ? QStringLiteral("No program to show it was found.") : openerMissing());
+}
+
+QString manualFailedMessage(const QString& path, bool openerFound) {
+    return QStringLiteral("The manual could not be opened:\n%1\n\n%2")
+        .arg(path, openerFound ? QStringLiteral("No program to show PDF files was found.")
+                               : openerMissing());
 }
 
 QString copyFailedMessage(const QStringList& failedSources, const QString& destination) {

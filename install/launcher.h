@@ -87,8 +87,12 @@ QString packageFile();
 QString setupMessage(const QString& destination);
 QString driverMessage(Dialout state);
 QString replaceQuestion(const QString& name, const QString& destination);
-QString helpFailedMessage(const QString& path, bool missing);
-QString manualFailedMessage(const QString& path);
+// Whether xdg-open, through which a Linux desktop opens a file with its viewer, is on the PATH.
+bool desktopOpenerFound();
+// A file that could not be shown: without xdg-open the message names what to install; with it,
+// the desktop has no viewer for the file.
+QString helpFailedMessage(const QString& path, bool missing, bool openerFound);
+QString manualFailedMessage(const QString& path, bool openerFound);
 QString copyFailedMessage(const QStringList& failedSources, const QString& destination);
 
 } // namespace install

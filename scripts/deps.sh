@@ -11,6 +11,7 @@ pkgs=(
   python3-xlrd
   poppler-utils
   desktop-file-utils appstream
+  xdg-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
 
 using namespace install;
 
@@ -208,7 +209,7 @@ TEST_F(Launcher, HelpThatIsMissingOrCannotBeShownSaysSo) {
     dialogs.answer(plat::vbOK);
     click(FmInstall::kHelp);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, helpFailedMessage(medium + "/help.chm", true));
+    EXPECT_EQ(dialogs.shown[0].text, helpFailedMessage(medium + "/help.chm", true, true));
     EXPECT_EQ(dialogs.shown[0].style, plat::vbExclamation);
     EXPECT_TRUE(desktop.opened.empty());
 
@@ -217,7 +218,8 @@ TEST_F(Launcher, HelpThatIsMissingOrCannotBeShownSaysSo) {
     dialogs.answer(plat::vbOK);
     click(FmInstall::kHelp);
     ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[1].text, helpFailedMessage(medium + "/help.chm", false));
+    EXPECT_EQ(dialogs.shown[1].text,
+              helpFailedMessage(medium + "/help.chm", false, desktopOpenerFound()));
     EXPECT_EQ(desktop.opened.size(), 1u);
 }
 
@@ -257,7 +259,100 @@ TEST_F(Launcher, ManualWithoutFilesInItsFolderStartsOnTheMediumAndReportsAViewer
     ASSERT_EQ(dialogs.fileShown.size(), 1u);
     EXPECT_EQ(dialogs.fileShown[0].folder, medium + "/");
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].text, manualFailedMessage(medium + "/manual.pdf"));
+    EXPECT_EQ(dialogs.shown[0].text,
+              manualFailedMessage(medium + "/manual.pdf", desktopOpenerFound()));
+}
+
+// A viewer that cannot be started is reported by what is missing: without xdg-open the user
+// learns which package brings it; with it, the desktop has no viewer for the file.
+TEST_F(Launcher, AViewerFailureWithoutXdgOpenNamesThePackageToInstall) {
+    const QByteArray path = qgetenv("PATH");
+    const QString tools = testing_support::freshDir("tools");
+    qputenv("PATH", tools.toLocal8Bit());
+    writeFile(medium + "/User Manual/Velmora.pdf", "%PDF");
+    writeFile(medium + "/help.chm", "ITSF");
+    desktop.openSucceeds = false;
+    auto failures = [&] {
+        dialogs.shown.clear();
+        dialogs.answerFile(plat::FileDialogAnswer{medium + "/User Manual/Velmora.pdf", 1});
+        dialogs.answer(plat::vbOK);
+        dialogs.answer(plat::vbOK);
+        click(FmInstall::kManual);
+        click(FmInstall::kHelp);
+        QStringList texts;
+        for (const auto& r : dialogs.shown)
+            texts << r.text;
+        return texts;
+    };
+
+    const QStringList without = failures();
+    ASSERT_EQ(without.size(), 2);
+    for (const QString& text : without) {
+        EXPECT_TRUE(text.contains("xdg-open") && text.contains("\"xdg-utils\""))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains("No program to show")) << text.toStdString();
+    }
+    EXPECT_TRUE(without[0].startsWith("The manual could not be opened:\n" + medium +
+                                      "/User Manual/Velmora.pdf\n\n"));
+
+    writeFile(tools + "/xdg-open", "#!/bin/sh\nexit 3\n");
+    QFile::setPermissions(tools + "/xdg-open", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QStringList with = failures();
+    qputenv("PATH", path);
+    ASSERT_EQ(with.size(), 2);
+    EXPECT_TRUE(with[0].endsWith("\n\nNo program to show PDF files was found."))
+        << with[0].toStdString();
+    EXPECT_TRUE(with[1].endsWith("\n\nNo program to show it was found.")) << with[1].toStdString();
+}
+
+namespace {
+// Qt's message boxes, with the file dialog answered as the user would.
+class QtBoxesChosenFile : public plat::QtDialogs {
+public:
+    std::optional<plat::FileDialogAnswer> chooseFile(const plat::FileDialogRequest&) override {
+        return chosen;
+    }
+    std::optional<plat::FileDialogAnswer> chosen;
+};
+} // namespace
+
+// Boxes asked while none of the launcher's windows is active (the manual's message after the
+// file dialog, the questions as the window closes) carry the launcher's icon all the same.
+TEST_F(Launcher, EveryBoxShowsTheLaunchersIcon) {
+    QApplication::setWindowIcon(QIcon()); // as a fresh program starts
+    window = std::make_unique<FmInstall>(medium);
+    const QImage icon = window->windowIcon().pixmap(16).toImage();
+    ASSERT_FALSE(icon.isNull());
+    QList<QImage> drawn;
+    // Notes the icon of each of `count` boxes in turn and answers it.
+    std::function<void(int, int)> capture = [&](int answer, int count) {
+        onModalBox([&drawn, &capture, answer, count](QMessageBox* box) {
+            drawn << (box->windowHandle() ? box->windowHandle()->icon().pixmap(16).toImage()
+                                          : QImage());
+            if (count > 1) capture(answer, count - 1);
+            for (QAbstractButton* b : box->buttons())
+                if (box->standardButton(b) == answer) b->click();
+        });
+    };
+    QtBoxesChosenFile qt;
+    plat::setDialogs(&qt);
+
+    qt.chosen = plat::FileDialogAnswer{medium + "/manual.pdf", 1};
+    desktop.openSucceeds = false;
+    capture(QMessageBox::Ok, 1);
+    click(FmInstall::kManual);
+
+    writeFile(medium + "/Language/1028.txt", "new");
+    writeFile(medium + "/Language/2052.txt", "new");
+    writeFile(dest + "/1028.txt", "old");
+    writeFile(dest + "/2052.txt", "old");
+    capture(QMessageBox::No, 2);
+    window->CopyLanguageFiles();
+    plat::setDialogs(&dialogs);
+
+    ASSERT_EQ(drawn.size(), 3);
+    for (int i = 0; i < drawn.size(); ++i)
+        EXPECT_EQ(drawn[i], icon) << "box " << i;
 }
 
 TEST_F(Launcher, ClosingCopiesTheLanguageFilesAskingWithFourButtons) {
