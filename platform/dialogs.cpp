@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -82,6 +83,39 @@ bool haveWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// What a title bar shows beside the title: the window icon and three title buttons (about 100
+// px), and the few pixels of padding a window manager that centres the title over the whole bar
+// keeps around it.
+constexpr int kTitleBarControls = 110;
+
+// The width a box needs for the desktop to show its title whole: the title in a bold variant of
+// the title font beside the title bar's controls, at most the screen's width.
+int titleBarWidth(const QWidget* box) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int need = QFontMetrics(font).horizontalAdvance(box->windowTitle()) + kTitleBarControls;
+    const QScreen* screen = box->screen();
+    return screen ? std::min(need, screen->availableGeometry().width()) : need;
+}
+
+// Keeps a new message box or input box at least as wide as its title needs, by an item of no
+// height and that width in its layout: the layout goes on sizing the box (the message box sizes
+// itself from its layout and would override a minimum width set from outside), and a box whose
+// text is wider than its title keeps its size.
+void fitTitle(QWidget* box) {
+    // The input box builds its layout only when first measured.
+    (void)box->minimumSizeHint();
+    QLayout* layout = box->layout();
+    if (!layout) return;
+    const QMargins margins = layout->contentsMargins();
+    auto* room = new QSpacerItem(std::max(0, titleBarWidth(box) - margins.left() - margins.right()),
+                                 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        layout->addItem(room); // the input box's column
+}
+
 } // namespace
 
 std::vector<int> msgButtons(int style) {
@@ -152,6 +186,8 @@ int QtDialogs::message(const MessageRequest& r) {
     // Set explicitly rather than left to Qt's guess from the button roles, so the close box and
     // Escape give msgDismissResult for every style, the same answer the scripted boxes give.
     box->setEscapeButton(buttonFor(msgDismissResult(r.style)));
+    // Qt leaves room for the title in a plain font only, and window managers draw it bold.
+    fitTitle(box);
 
     box->exec();
     if (!box) return msgDismissResult(r.style);
@@ -175,6 +211,8 @@ std::optional<QString> QtDialogs::input(const InputRequest& r) {
     dlg->setTextValue(r.defaultText);
     for (QLabel* label : dlg->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
+    // The box is sized for its prompt and field; a longer title would show cut.
+    fitTitle(dlg);
 
     if (r.xTwips >= 0 || r.yTwips >= 0) {
         // A given coordinate places the window's outer top left; a missing one falls back to

@@ -234,4 +234,64 @@ TEST(QtDialogs, InputBoxGivesTextOnOkAndEmptyOnCancel) {
     plat::setDialogs(nullptr);
 }
 
+// What a title bar needs for `title`: its advance in a bold title font, and 100 px for the
+// window icon and the three title buttons.
+int titleNeed(const QString& title) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + 100;
+}
+
+// A box is as wide as its title needs; one whose text needs more keeps the size Qt gives it, and
+// the room for the title costs no height.
+TEST(QtDialogs, BoxesAreAsWideAsTheirTitlesNeed) {
+    struct Case {
+        bool input;
+        const char* text;
+        const char* title;
+    };
+    const Case cases[] = {
+        {false, "\u4E0B\u8F09\u5B8C\u6210\u3002", "Velmora"},
+        {false, "No Connection", "Kavex"},
+        {false, "The settings could not be saved to the file /home/user/.config/kavex.ini.",
+         "Kavex"},
+        {true, "DataFile", "Modify DataFile name"},
+        {true, "The name of the set as the list and the log will show it:", "Set"},
+    };
+    plat::QtDialogs qt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const QString title = QString::fromUtf8(c.title);
+        // The same box as Qt sizes it by itself.
+        QSize plain;
+        if (c.input) {
+            QInputDialog d;
+            d.setWindowTitle(title);
+            d.setLabelText(text);
+            d.show();
+            plain = d.size();
+        } else {
+            QMessageBox b(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+            b.setTextFormat(Qt::PlainText);
+            b.show();
+            plain = b.size();
+        }
+        QSize shown;
+        whenModal<QDialog>([&](QDialog* d) {
+            shown = d->size();
+            d->reject();
+        });
+        if (c.input)
+            qt.input({text, title, {}});
+        else
+            qt.message({text, plat::vbOKOnly, title});
+        if (plain.width() >= titleNeed(title))
+            EXPECT_EQ(shown.width(), plain.width());
+        else
+            EXPECT_GE(shown.width(), titleNeed(title));
+        EXPECT_EQ(shown.height(), plain.height());
+    }
+}
+
 } // namespace
