@@ -176,6 +176,27 @@ QFont fittedPixelFont(QFont font, const QString& text, int width, int minimum) {
 namespace {
 const char* const kWantedPoints = "plat_fitWantedPoints";
 const char* const kShownPoints = "plat_fitShownPoints";
+
+// What a frameless line edit leaves for its text: two pixels at each side, one above and below,
+// inside its text margins.
+QRect textBoxRoom(const QLineEdit* box) {
+    return box->contentsRect().marginsRemoved(box->textMargins()).adjusted(2, 1, -2, -1);
+}
+
+// The narrowest width from 1 to `limit` at which `fits` holds, given that whatever fits at a
+// width fits at every wider one; `limit` when none does.
+int narrowestFitting(int limit, const std::function<bool(int)>& fits) {
+    int lo = 0;
+    int hi = std::max(limit, 1);
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (fits(mid))
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return hi;
+}
 } // namespace
 
 void fitTextBox(QLineEdit* box, const QStringList& sizingTexts, double cap) {
@@ -191,15 +212,25 @@ void fitTextBox(QLineEdit* box, const QStringList& sizingTexts, double cap) {
     if (cap > 0) wanted = std::min(wanted, cap);
     QFont f = box->font();
     f.setPointSizeF(wanted);
-    // What a frameless line edit leaves for its text: two pixels at each side, one above and
-    // below, inside its text margins.
-    const QRect room =
-        box->contentsRect().marginsRemoved(box->textMargins()).adjusted(2, 1, -2, -1);
+    const QRect room = textBoxRoom(box);
     const double points = fittedPointSize(f, withWidestDigit(f, sizingTexts), QSizeF(room.size()),
                                           box->alignment() & Qt::AlignVertical_Mask);
     box->setProperty(kWantedPoints, wanted);
     box->setProperty(kShownPoints, points);
     setFontSizeOf(box, points);
+}
+
+int narrowestTextBoxWidth(const QLineEdit* box, const QStringList& sizingTexts, double points,
+                          int limit) {
+    QFont f = box->font();
+    f.setPointSizeF(points);
+    const QStringList texts = withWidestDigit(f, sizingTexts);
+    const QRect room = textBoxRoom(box);
+    const int besides = box->width() - room.width();
+    return narrowestFitting(limit, [&](int width) {
+        return fittedPointSize(f, texts, QSizeF(width - besides, room.height()),
+                               box->alignment() & Qt::AlignVertical_Mask) >= points;
+    });
 }
 
 void FitLabel::setSizingTexts(const QStringList& texts) {
@@ -223,6 +254,19 @@ QFont FitLabel::shownFont() const {
         fittedPointSize(f, texts, QSizeF(room.size()), alignment() & Qt::AlignVertical_Mask);
     if (points > 0 && points != f.pointSizeF()) f.setPointSizeF(points);
     return f;
+}
+
+int FitLabel::narrowestWidthAt(double points, int limit) const {
+    QFont f = font();
+    f.setPointSizeF(points);
+    QStringList texts = withWidestDigit(f, m_sizing);
+    if (!text().isEmpty()) texts.push_back(text());
+    const QRect room = textRoom();
+    const int besides = width() - contentsRect().width();
+    return narrowestFitting(limit, [&](int w) {
+        return fittedPointSize(f, texts, QSizeF(w - besides, room.height()),
+                               alignment() & Qt::AlignVertical_Mask) >= points;
+    });
 }
 
 void FitLabel::paintEvent(QPaintEvent*) {

@@ -107,6 +107,9 @@ public:
     QRect textRoom() const;
     // The font the caption is painted with.
     QFont shownFont() const;
+    // The narrowest width, at most `limit` pixels, at which the caption would be painted at
+    // `points` (`limit` when even that is too narrow); its height and container as they are.
+    int narrowestWidthAt(double points, int limit) const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -120,6 +123,10 @@ private:
 // font at the first call; a layout pass that scales the font in between scales it too, up to
 // `cap` points when that is above 0.
 void fitTextBox(QLineEdit* box, const QStringList& sizingTexts, double cap = 0);
+// The narrowest width, at most `limit` pixels, at which fitTextBox would leave `box` a font of
+// `points` for `sizingTexts` (`limit` when even that is too narrow).
+int narrowestTextBoxWidth(const QLineEdit* box, const QStringList& sizingTexts, double points,
+                          int limit);
 
 // What a control is to the layout pass, decided by its class: QPushButton is a command button,
 // QCheckBox a check box, QLineEdit a text box, QGroupBox (VbFrame) a frame, VbLine a line;

@@ -9,7 +9,6 @@
 #include "velmora/shared/forms.h"
 #include "velmora/shared/module1.h"
 
-#include <QFontMetricsF>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -66,40 +65,45 @@ void FrmD::fitModeButtons() {
 
 void FrmD::fitLimitCaptions() {
     // The design's caption widths fit the English words; a language whose Hi word is as wide as
-    // its Low word ("上限", "下限") widens the caption rather than shrink it, so that both show
-    // at the captions' one size, and the box keeps the rest of its row. The width follows from
-    // the design's share of the row at every size, not from the last width, which a larger font
-    // may have widened.
-    // The boxes first fit their fonts to their present widths: what a box can spare follows
-    // from the font it shows.
-    fitValueBoxes();
+    // its Low word ("上限", "下限") widens the caption to what its text needs at the size of the
+    // panel's other captions, taking the width from its value box, as far as the box keeps room
+    // for its widest value at the font it shows beside a caption of design width. Only where
+    // that is not enough does the caption step down. The width follows from the design's share
+    // of the row at every size, not from the last width, which a larger font may have widened.
     const plat::LayoutUnits u(*this);
     struct Limit {
         size_t row;
+        plat::FitLabel* caption;
         plat::VbTextBox* box;
         QWidget* arrows;
     };
-    for (const Limit& l : {Limit{5, Text1[5], Frame1[3]}, Limit{6, Text1[3], Frame1[4]}}) {
-        plat::FitLabel* caption = Label2[l.row];
-        const double unitsPerPx = plat::pxToTwips(1) / u.scaleOf(caption).x;
-        // Two pixels more than the advance: the caption keeps one free at each side.
-        const double needed =
-            (std::ceil(QFontMetricsF(caption->font()).horizontalAdvance(caption->text())) + 2) *
-            unitsPerPx;
-        const double design = caption_share[l.row] * u.ScaleWidth(Picture1[l.row]);
-        // The caption widens only into what its box can spare: the box keeps room for its
-        // widest value at its font (a line edit keeps two pixels at each side, and one more for
-        // the last glyph's edge).
-        const QFontMetricsF box(l.box->font());
-        // "-000.0": a sign, four digits and a point.
-        const double value =
-            box.horizontalAdvance(QStringLiteral("-.")) + 5 * plat::widestDigitAdvance(box);
-        const double boxNeeds = (std::ceil(value) + 6) * unitsPerPx;
-        const double spare = u.Left(l.arrows) - u.Left(caption) - boxNeeds;
-        u.setWidth(caption, std::max(design, std::min(needed, spare)));
-        const double left = u.Left(caption) + u.Width(caption);
+    const Limit limits[] = {{5, Label2[5], Text1[5], Frame1[3]},
+                            {6, Label2[6], Text1[3], Frame1[4]}};
+    const auto fill = [&u](const Limit& l, double captionWidth) {
+        u.setWidth(l.caption, captionWidth);
+        const double left = u.Left(l.caption) + captionWidth;
         u.setLeft(l.box, left);
         u.setWidth(l.box, std::max(0.0, u.Left(l.arrows) - left));
+    };
+    // The value fonts, from boxes beside captions of design width.
+    for (const Limit& l : limits)
+        fill(l, caption_share[l.row] * u.ScaleWidth(Picture1[l.row]));
+    fitValueBoxes();
+    for (const Limit& l : limits) {
+        const plat::FitLabel* caption = l.caption;
+        const double unitsPerPx = plat::pxToTwips(1) / u.scaleOf(caption).x;
+        const double room = u.Left(l.arrows) - u.Left(caption);
+        const int roomPx = std::max(1, int(std::floor(room / unitsPerPx)));
+        // The size of the other captions: as large as the row's height lets the caption's font.
+        const double size =
+            plat::fittedPointSize(caption->font(), {caption->text()},
+                                  QSizeF(QWIDGETSIZE_MAX, caption->textRoom().height()));
+        const double needed = caption->narrowestWidthAt(size, roomPx) * unitsPerPx;
+        const double boxNeeds = plat::narrowestTextBoxWidth(l.box, valueSizingTexts(),
+                                                            plat::fontSizeOf(l.box), roomPx) *
+                                unitsPerPx;
+        const double design = caption_share[l.row] * u.ScaleWidth(Picture1[l.row]);
+        fill(l, std::max(design, std::min(needed, room - boxNeeds)));
     }
     // Where a caption has to step down in its room, its pair steps down with it: Hi and Low are
     // drawn at one size.

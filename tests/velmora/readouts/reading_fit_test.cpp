@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
+#include <cmath>
 
 using namespace velmora;
 
@@ -208,6 +210,83 @@ TEST_P(ReadingFit, PicturesAtOneAndTwiceTheDesignSize) {
         ASSERT_FALSE(shot.isNull());
         if (!dir.isEmpty())
             shot.save(QStringLiteral("%1/readouts-%2-%3x.png").arg(dir, GetParam()).arg(factor));
+    }
+}
+
+TEST_P(ReadingFit, HiAndLowCaptionsTakeWhatTheirValueBoxesSpare) {
+    // "上限" and "下限" widen into their value boxes as far as their texts need at the size of
+    // the panel's other captions, while each box keeps its range ends whole at the font of the
+    // panel's other value boxes; only a box with no pixel left to give makes the pair step
+    // down. The English words keep their design widths where they fit them.
+    const bool english = QString::fromLatin1(GetParam()) == QLatin1String("1033");
+    struct Size {
+        const char* name;
+        double mainW, mainH; // main window, twips
+        // Whether both captions have room for the others' size: at the start size the Hi row
+        // holds "1372.0" at the value font and no more than a smaller "上限" beside it.
+        bool fullSize;
+    };
+    const Size sizes[] = {{"1x", 12000, 8850, english}, {"1.5x", 18000, 13275, true}};
+    MainFm& main = *forms::MainFm;
+    for (const Size& s : sizes) {
+        main.setWindowState_(plat::vbNormal);
+        main.Move(0, 0, s.mainW, s.mainH);
+        QCoreApplication::processEvents();
+        for (int n = 0; n < 4; ++n) {
+            FrmD& p = *forms::FrmD_n(n);
+            // The type's range ends, as the program puts them into the Hi and Low boxes.
+            p.settype();
+            const std::string at = std::string(s.name) + " T" + std::to_string(n + 1) + " ";
+            std::vector<QFont> others;
+            for (size_t i : {0, 1, 2})
+                others.push_back(p.Label2[i]->shownFont());
+            others.push_back(p.Command11->font());
+            others.push_back(p.Command12->font());
+            struct Limit {
+                size_t row;
+                plat::VbTextBox* box;
+                const plat::VbFrame* arrows;
+            };
+            for (const Limit& l :
+                 {Limit{5, p.Text1[5], p.Frame1[3]}, Limit{6, p.Text1[3], p.Frame1[4]}}) {
+                plat::FitLabel* caption = p.Label2[l.row];
+                const std::string what = at + caption->text().toStdString() + " ";
+                // The box at the value font, up to its arrows.
+                EXPECT_EQ(plat::fontSizeOf(l.box), plat::fontSizeOf(p.Text1[0])) << what;
+                EXPECT_LE(l.box->geometry().right() + 1, l.arrows->x()) << what;
+                // The caption as wide as its text needs at the others' size, or its box with
+                // nothing to give: besides its widest value, the line edit's two pixels at each
+                // side and the fit's free pixel at each side.
+                QFont full = caption->font();
+                full.setPointSizeF(others[0].pointSizeF());
+                const int needs =
+                    int(std::ceil(QFontMetricsF(full).horizontalAdvance(caption->text()))) + 2;
+                const QFontMetricsF values(l.box->font());
+                double widest = 0;
+                for (const char* v : {"1372.0", "-200.0"})
+                    widest = std::max(widest, values.horizontalAdvance(QString::fromLatin1(v)));
+                const double spare = l.box->width() - 4 - 2 - widest;
+                EXPECT_TRUE(caption->width() >= needs || spare < 1)
+                    << what << "caption " << caption->width() << " of " << needs
+                    << " px, its box spares " << spare;
+                const double design = p.caption_share[l.row] * p.Picture1[l.row]->width();
+                if (needs <= design) {
+                    EXPECT_NEAR(caption->width(), design, 1) << what;
+                }
+            }
+            EXPECT_EQ(p.Label2[5]->shownFont().pointSizeF(), p.Label2[6]->shownFont().pointSizeF())
+                << at;
+            if (s.fullSize) {
+                for (size_t i : {5, 6})
+                    for (const QFont& other : others)
+                        EXPECT_NEAR(QFontMetricsF(p.Label2[i]->shownFont()).ascent(),
+                                    QFontMetricsF(other).ascent(), 1)
+                            << at << p.Label2[i]->text().toStdString();
+            }
+            // The range ends show whole.
+            expectWholeValue(p.Text1[5], QStringLiteral("1372.0"), s.name);
+            expectWholeValue(p.Text1[3], QStringLiteral("-200.0"), s.name);
+        }
     }
 }
 
