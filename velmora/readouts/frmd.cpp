@@ -189,6 +189,9 @@ FrmD::FrmD(int channel, QMdiArea* panelArea)
             Text1[size_t(i)] = box;
         }
     }
+    const double span = kRows[6].left + kRows[6].width - kRows[5].left;
+    hi_row_share = kRows[5].width / span;
+    low_row_left_share = (kRows[6].left - kRows[5].left) / span;
     // The average's state, below the visible area.
     Text8 = new plat::VbTextBox(c);
     Text8->setVisible_(false);

@@ -59,6 +59,10 @@ public:
     plat::DesignFonts design_fonts;
     // Each caption's share of its row's width in the design.
     std::array<double, 7> caption_share{};
+    // The Hi and Low rows' design places, as shares of the span from the Hi row's left edge to
+    // the Low row's right edge: the Hi row's width and the Low row's left edge.
+    double hi_row_share = 0;
+    double low_row_left_share = 0;
     // Scales the panel's controls from the reference to the panel's present client size and
     // applies the fixed rules of the rows (panel_layout.cpp). Only the panel's own resize
     // handler calls it, with the panel itself.
@@ -110,7 +114,8 @@ public:
     // Each value box's font as large as the layout wants it but no larger than shows the
     // box's widest values whole (panel_layout.cpp).
     void fitValueBoxes();
-    // The Hi and Low captions as wide as their texts need, their boxes after them
+    // The Hi and Low captions as wide as their texts need, their boxes after them, and the
+    // border between the two rows where the Hi row needs a few pixels of the Low row
     // (panel_layout.cpp).
     void fitLimitCaptions();
     // The Limit and Rel buttons' fonts, at most what their contents rectangles hold.

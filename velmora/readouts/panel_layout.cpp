@@ -67,9 +67,12 @@ void FrmD::fitLimitCaptions() {
     // The design's caption widths fit the English words; a language whose Hi word is as wide as
     // its Low word ("上限", "下限") widens the caption to what its text needs at the size of the
     // panel's other captions, taking the width from its value box, as far as the box keeps room
-    // for its widest value at the font it shows beside a caption of design width. Only where
-    // that is not enough does the caption step down. The width follows from the design's share
-    // of the row at every size, not from the last width, which a larger font may have widened.
+    // for its widest value at the font it shows beside a caption of design width. Where the Hi
+    // row, the narrower one, still lacks a few pixels, it takes them from the Low row, as far as
+    // the Low row keeps room for its own caption at the same size and its box's widest value.
+    // Only where that is not enough does the pair step down. Widths and the border between the
+    // rows follow from the design's shares at every size, not from the last pass, which a
+    // larger font may have widened or a moved border shifted.
     const plat::LayoutUnits u(*this);
     struct Limit {
         size_t row;
@@ -79,31 +82,84 @@ void FrmD::fitLimitCaptions() {
     };
     const Limit limits[] = {{5, Label2[5], Text1[5], Frame1[3]},
                             {6, Label2[6], Text1[3], Frame1[4]}};
+    const Limit& hi = limits[0];
+    const Limit& low = limits[1];
+    ColourBox* hiRow = Picture1[hi.row];
+    ColourBox* lowRow = Picture1[low.row];
+    // The border between the two rows, `shift` to the right of its design place; each arrow
+    // frame stays flush with its row's right edge.
+    const double spanLeft = u.Left(hiRow);
+    const double spanRight = u.Left(lowRow) + u.Width(lowRow);
+    const double span = spanRight - spanLeft;
+    const auto placeRows = [&](double shift) {
+        u.setWidth(hiRow, hi_row_share * span + shift);
+        const double lowLeft = spanLeft + low_row_left_share * span + shift;
+        u.Move(lowRow, lowLeft, u.Top(lowRow), spanRight - lowLeft, u.Height(lowRow));
+        for (const Limit& l : limits)
+            u.setLeft(l.arrows, u.ScaleWidth(Picture1[l.row]) - u.Width(l.arrows));
+    };
     const auto fill = [&u](const Limit& l, double captionWidth) {
         u.setWidth(l.caption, captionWidth);
         const double left = u.Left(l.caption) + captionWidth;
         u.setLeft(l.box, left);
         u.setWidth(l.box, std::max(0.0, u.Left(l.arrows) - left));
     };
-    // The value fonts, from boxes beside captions of design width.
-    for (const Limit& l : limits)
-        fill(l, caption_share[l.row] * u.ScaleWidth(Picture1[l.row]));
+    // The value fonts, from boxes beside captions of design width in rows at their design
+    // widths.
+    placeRows(0);
+    const double design[2] = {caption_share[hi.row] * u.ScaleWidth(hiRow),
+                              caption_share[low.row] * u.ScaleWidth(lowRow)};
+    for (size_t i = 0; i < 2; ++i)
+        fill(limits[i], design[i]);
     fitValueBoxes();
-    for (const Limit& l : limits) {
-        const plat::FitLabel* caption = l.caption;
-        const double unitsPerPx = plat::pxToTwips(1) / u.scaleOf(caption).x;
-        const double room = u.Left(l.arrows) - u.Left(caption);
-        const int roomPx = std::max(1, int(std::floor(room / unitsPerPx)));
-        // The size of the other captions: as large as the row's height lets the caption's font.
-        const double size =
-            plat::fittedPointSize(caption->font(), {caption->text()},
-                                  QSizeF(QWIDGETSIZE_MAX, caption->textRoom().height()));
-        const double needed = caption->narrowestWidthAt(size, roomPx) * unitsPerPx;
-        const double boxNeeds = plat::narrowestTextBoxWidth(l.box, valueSizingTexts(),
-                                                            plat::fontSizeOf(l.box), roomPx) *
-                                unitsPerPx;
-        const double design = caption_share[l.row] * u.ScaleWidth(Picture1[l.row]);
-        fill(l, std::max(design, std::min(needed, room - boxNeeds)));
+
+    const double unitsPerPx = plat::pxToTwips(1) / u.childScale(hiRow).x;
+    // Between a caption's left edge and its arrows, in twips and in whole pixels.
+    const auto room = [&](const Limit& l) { return u.Left(l.arrows) - u.Left(l.caption); };
+    const auto roomPx = [&](const Limit& l) {
+        return std::max(1, int(std::floor(room(l) / unitsPerPx)));
+    };
+    // The size of the other captions: as large as the row's height lets the caption's font.
+    const auto fullSize = [](const plat::FitLabel* caption) {
+        return plat::fittedPointSize(caption->font(), {caption->text()},
+                                     QSizeF(QWIDGETSIZE_MAX, caption->textRoom().height()));
+    };
+    const auto boxNeedsPx = [&](const Limit& l) {
+        return plat::narrowestTextBoxWidth(l.box, valueSizingTexts(), plat::fontSizeOf(l.box),
+                                           roomPx(l));
+    };
+
+    // The pixels the Hi row lacks for its caption at `points` beside its box's widest value,
+    // and those the Low row spares with its caption at the same size.
+    const int hiRoom = roomPx(hi), lowRoom = roomPx(low);
+    const int hiBox = boxNeedsPx(hi), lowBox = boxNeedsPx(low);
+    const int both = hiRoom + lowRoom;
+    const auto lacks = [&](double points) {
+        return hi.caption->narrowestWidthAt(points, both) + hiBox - hiRoom;
+    };
+    const auto spares = [&](double points) {
+        return lowRoom - low.caption->narrowestWidthAt(points, both) - lowBox;
+    };
+    // From the others' size down by quarter points, the largest size at which the Low row can
+    // give what the Hi row lacks; none where the Hi row has room of its own first.
+    int shift = 0;
+    for (double points = fullSize(hi.caption); points >= 1;
+         points = std::ceil(points * 4 - 1) / 4) {
+        const int lack = lacks(points);
+        if (lack <= 0) break;
+        if (lack <= spares(points)) {
+            shift = lack;
+            break;
+        }
+    }
+    if (shift > 0) placeRows(shift * unitsPerPx);
+
+    for (size_t i = 0; i < 2; ++i) {
+        const Limit& l = limits[i];
+        const int px = roomPx(l);
+        const double needed = l.caption->narrowestWidthAt(fullSize(l.caption), px) * unitsPerPx;
+        const double boxNeeds = boxNeedsPx(l) * unitsPerPx;
+        fill(l, std::max(design[i], std::min(needed, room(l) - boxNeeds)));
     }
     // Where a caption has to step down in its room, its pair steps down with it: Hi and Low are
     // drawn at one size.

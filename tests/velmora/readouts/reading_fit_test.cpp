@@ -216,15 +216,15 @@ TEST_P(ReadingFit, PicturesAtOneAndTwiceTheDesignSize) {
 TEST_P(ReadingFit, HiAndLowCaptionsTakeWhatTheirValueBoxesSpare) {
     // "上限" and "下限" widen into their value boxes as far as their texts need at the size of
     // the panel's other captions, while each box keeps its range ends whole at the font of the
-    // panel's other value boxes; only a box with no pixel left to give makes the pair step
-    // down. The English words keep their design widths where they fit them.
+    // panel's other value boxes; where the Hi row has too little room for that, it takes the
+    // few pixels it lacks from the Low row. The English words keep their design widths where
+    // they fit them, and the rows keep their design places wherever the Hi row has room enough.
     const bool english = QString::fromLatin1(GetParam()) == QLatin1String("1033");
     struct Size {
         const char* name;
         double mainW, mainH; // main window, twips
-        // Whether both captions have room for the others' size: at the start size the Hi row
-        // holds "1372.0" at the value font and no more than a smaller "上限" beside it.
-        bool fullSize;
+        // Whether the Hi and Low rows keep their design places.
+        bool rowsAsDesigned;
     };
     const Size sizes[] = {{"1x", 12000, 8850, english}, {"1.5x", 18000, 13275, true}};
     MainFm& main = *forms::MainFm;
@@ -251,9 +251,11 @@ TEST_P(ReadingFit, HiAndLowCaptionsTakeWhatTheirValueBoxesSpare) {
                  {Limit{5, p.Text1[5], p.Frame1[3]}, Limit{6, p.Text1[3], p.Frame1[4]}}) {
                 plat::FitLabel* caption = p.Label2[l.row];
                 const std::string what = at + caption->text().toStdString() + " ";
-                // The box at the value font, up to its arrows.
+                // The box at the value font, up to its arrows, which end its row.
                 EXPECT_EQ(plat::fontSizeOf(l.box), plat::fontSizeOf(p.Text1[0])) << what;
                 EXPECT_LE(l.box->geometry().right() + 1, l.arrows->x()) << what;
+                EXPECT_NEAR(l.arrows->geometry().right(), p.Picture1[l.row]->width() - 1, 1)
+                    << what;
                 // The caption as wide as its text needs at the others' size, or its box with
                 // nothing to give: besides its widest value, the line edit's two pixels at each
                 // side and the fit's free pixel at each side.
@@ -274,19 +276,108 @@ TEST_P(ReadingFit, HiAndLowCaptionsTakeWhatTheirValueBoxesSpare) {
                     EXPECT_NEAR(caption->width(), design, 1) << what;
                 }
             }
+            // The two rows side by side, a pixel apart, the Low row ending where it did.
+            const QRect hiRow = p.Picture1[5]->geometry(), lowRow = p.Picture1[6]->geometry();
+            EXPECT_EQ(hiRow.right() + 2, lowRow.left()) << at;
+            const double across = p.ScaleWidth() / 3825;
+            EXPECT_NEAR(plat::widthTwips(p.Picture1[5]) + plat::widthTwips(p.Picture1[6]),
+                        (960 + 1095) * across, 1e-2)
+                << at;
+            if (s.rowsAsDesigned) {
+                EXPECT_NEAR(plat::widthTwips(p.Picture1[5]), 960 * across, 1e-2) << at;
+                EXPECT_NEAR(plat::leftTwips(p.Picture1[6]), 2715 * across, 1e-2) << at;
+            }
+            // Both captions as high as the panel's other captions, at one size.
             EXPECT_EQ(p.Label2[5]->shownFont().pointSizeF(), p.Label2[6]->shownFont().pointSizeF())
                 << at;
-            if (s.fullSize) {
-                for (size_t i : {5, 6})
-                    for (const QFont& other : others)
-                        EXPECT_NEAR(QFontMetricsF(p.Label2[i]->shownFont()).ascent(),
-                                    QFontMetricsF(other).ascent(), 1)
-                            << at << p.Label2[i]->text().toStdString();
-            }
+            for (size_t i : {5, 6})
+                for (const QFont& other : others)
+                    EXPECT_NEAR(QFontMetricsF(p.Label2[i]->shownFont()).ascent(),
+                                QFontMetricsF(other).ascent(), 1)
+                        << at << p.Label2[i]->text().toStdString() << " at "
+                        << p.Label2[i]->shownFont().pointSizeF() << " pt, others at "
+                        << other.pointSizeF();
             // The range ends show whole.
             expectWholeValue(p.Text1[5], QStringLiteral("1372.0"), s.name);
             expectWholeValue(p.Text1[3], QStringLiteral("-200.0"), s.name);
         }
+    }
+}
+
+TEST_P(ReadingFit, TheHiAndLowRowsAreTheSameHoweverThePanelCameToItsSize) {
+    // The border between the Hi and Low rows, the captions and the boxes follow from the
+    // panel's size alone: straight from the load, after a pass at the same size, and after the
+    // panel grew and came back, pass after pass, they are where they were.
+    struct Shot {
+        std::vector<QRect> places;
+        std::vector<double> fonts;
+        bool operator==(const Shot&) const = default;
+    };
+    const auto shot = [](const FrmD& p) {
+        Shot out;
+        for (const QWidget* w : std::initializer_list<const QWidget*>{
+                 p.Picture1[5], p.Picture1[6], p.Label2[5], p.Label2[6], p.Text1[5], p.Text1[3],
+                 p.Frame1[3], p.Frame1[4]})
+            out.places.push_back(w->geometry());
+        for (const plat::FitLabel* caption : {p.Label2[5], p.Label2[6]})
+            out.fonts.push_back(caption->shownFont().pointSizeF());
+        for (const plat::VbTextBox* box : {p.Text1[5], p.Text1[3]})
+            out.fonts.push_back(plat::fontSizeOf(box));
+        return out;
+    };
+    const auto describe = [](const Shot& s) {
+        std::string out;
+        for (const QRect& r : s.places)
+            out += " (" + std::to_string(r.x()) + "," + std::to_string(r.width()) + ")";
+        for (double f : s.fonts)
+            out += " " + std::to_string(f);
+        return out;
+    };
+    const auto setClient = [](plat::VbForm& f, double width, double height) {
+        f.Move(f.Left(), f.Top(), width + 2 * plat::VbForm::kBorderTwips,
+               height + f.captionTwips() + 2 * plat::VbForm::kBorderTwips);
+        QCoreApplication::processEvents();
+    };
+
+    // A panel straight from its load, at its design size, grown and back.
+    FrmD fresh(0, forms::FmMo->panelArea());
+    fresh.load();
+    ASSERT_DOUBLE_EQ(fresh.ScaleWidth(), 3825);
+    const Shot loaded = shot(fresh);
+    FrmD::resize_panel(fresh);
+    EXPECT_EQ(shot(fresh), loaded)
+        << "again " << describe(shot(fresh)) << " for " << describe(loaded);
+    for (int round = 1; round <= 3; ++round) {
+        setClient(fresh, 3825 * 1.5, 855 * 1.5);
+        setClient(fresh, 3825, 855);
+        EXPECT_EQ(shot(fresh), loaded)
+            << "back " << round << describe(shot(fresh)) << " for " << describe(loaded);
+    }
+
+    // The program's panels at the main window's start size, after another pass there and after
+    // the main window grew and came back.
+    MainFm& main = *forms::MainFm;
+    main.setWindowState_(plat::vbNormal);
+    main.Move(0, 0, 12000, 8850);
+    QCoreApplication::processEvents();
+    std::vector<Shot> start;
+    for (int n = 0; n < 4; ++n)
+        start.push_back(shot(*forms::FrmD_n(n)));
+    for (int n = 0; n < 4; ++n) {
+        FrmD::resize_panel(*forms::FrmD_n(n));
+        EXPECT_EQ(shot(*forms::FrmD_n(n)), start[size_t(n)])
+            << "T" << n + 1 << " again" << describe(shot(*forms::FrmD_n(n))) << " for "
+            << describe(start[size_t(n)]);
+    }
+    for (int round = 1; round <= 3; ++round) {
+        main.Move(0, 0, 18000, 13275);
+        QCoreApplication::processEvents();
+        main.Move(0, 0, 12000, 8850);
+        QCoreApplication::processEvents();
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(shot(*forms::FrmD_n(n)), start[size_t(n)])
+                << "T" << n + 1 << " back " << round << describe(shot(*forms::FrmD_n(n))) << " for "
+                << describe(start[size_t(n)]);
     }
 }
 
