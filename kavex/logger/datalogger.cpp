@@ -79,6 +79,7 @@ TfrmGraph* prepareDataLoggerWindow(TfrmMain& main, double now) {
     sub->setGeometry(0, 0, std::max(area.width(), 400),
                      std::max(std::min(area.height(), main.height() - 60), 300));
     sub->show();
+    main.keepInside(sub);
 
     QPointer<TfrmGraph> window(g);
     InitGraph(g->PESGraph1, 1, 130.0f, 30.0f, now + 500.0 * kSecond, now, 500);
