@@ -164,7 +164,10 @@ void ShowDataSet(int k) {
     const std::size_t first = st.sets.first[std::size_t(k)];
     const std::size_t entries = std::size_t(4) * std::size_t(set.count);
     const double start = set.start;
-    const double end = start + double(set.count) * double(set.rate) / 86400.0;
+    // A set of one record has no span of its own: its axis is centred on the point, as a
+    // one-row table's graph is, instead of starting at it and cutting its dot in half.
+    const double end =
+        set.count == 1 ? start : start + double(set.count) * double(set.rate) / 86400.0;
 
     InitGraph(g->PESGraph1, 4, 100.0f, -20.0f, end, start, set.count);
     if (!g || !frmMain) return;
