@@ -195,6 +195,7 @@ TfrmGraph* OpenGraphFileWindow(const QString& fileName) {
     const QSize area = m->mdiArea()->viewport()->size();
     sub->setGeometry(0, 0, std::max(area.width(), 400), std::max(area.height() - 40, 300));
     sub->show();
+    m->keepInside(sub);
 
     g->UpdateStatistics();
     g->chkSplit->setChecked(loaded.multiAxesSubsets(1) >= 1);

@@ -307,6 +307,7 @@ TfrmList* OpenTableFile(const QString& path, QChar separator) {
     table->setWindowTitle(QFileInfo(path).absoluteFilePath());
     QMdiSubWindow* sub = main->addChild(table);
     sub->show();
+    main->keepInside(sub);
     // A new child window is the active one.
     main->mdiArea()->setActiveSubWindow(sub);
     table->setRedraw(false);
@@ -398,7 +399,10 @@ TfrmGraph* OutputTableToGraph(TfrmList* table) {
     if (!graph) return nullptr;
     if (sub) {
         sub->showNormal();
-        if (frmMain) frmMain->mdiArea()->setActiveSubWindow(sub);
+        if (frmMain) {
+            frmMain->keepInside(sub);
+            frmMain->mdiArea()->setActiveSubWindow(sub);
+        }
     }
     graph->show();
     graph->UpdateStatistics();

@@ -194,6 +194,7 @@ void TfrmMain::CreateRealTimeGraph() {
                 std::max(std::min(area.height(), 830), 300));
     sub->show();
     sub->move(sub->x(), 0);
+    keepInside(sub);
 }
 
 void TfrmMain::setRealTimeClearEnabled(bool enabled) {

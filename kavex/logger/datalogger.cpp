@@ -79,6 +79,7 @@ TfrmGraph* prepareDataLoggerWindow(TfrmMain& main, double now) {
     sub->setGeometry(0, 0, std::max(area.width(), 400),
                      std::max(std::min(area.height(), main.height() - 60), 300));
     sub->show();
+    main.keepInside(sub);
 
     QPointer<TfrmGraph> window(g);
     InitGraph(g->PESGraph1, 1, 130.0f, 30.0f, now + 500.0 * kSecond, now, 500);
@@ -163,7 +164,10 @@ void ShowDataSet(int k) {
     const std::size_t first = st.sets.first[std::size_t(k)];
     const std::size_t entries = std::size_t(4) * std::size_t(set.count);
     const double start = set.start;
-    const double end = start + double(set.count) * double(set.rate) / 86400.0;
+    // A set of one record has no span of its own: its axis is centred on the point, as a
+    // one-row table's graph is, instead of starting at it and cutting its dot in half.
+    const double end =
+        set.count == 1 ? start : start + double(set.count) * double(set.rate) / 86400.0;
 
     InitGraph(g->PESGraph1, 4, 100.0f, -20.0f, end, start, set.count);
     if (!g || !frmMain) return;

@@ -326,6 +326,7 @@ void TfrmMain::Setup1Click() {
     sub->move(std::max((area.width() - sub->width()) / 2, 0),
               std::max((area.height() - sub->height()) / 2, 0));
     sub->show();
+    keepInside(sub);
     frmSetup = w;
 }
 

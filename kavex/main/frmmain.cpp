@@ -283,6 +283,17 @@ QMdiSubWindow* TfrmMain::childFrameOf(const QWidget* w) const {
     return nullptr;
 }
 
+void TfrmMain::keepInside(QMdiSubWindow* sub) const {
+    // A frame not on the screen has no client area yet to measure.
+    if (!sub || !m_mdi->isVisible() || sub->isMaximized() || sub->isMinimized()) return;
+    const QSize area = m_mdi->viewport()->size();
+    QRect r = sub->geometry();
+    r.setSize(r.size().boundedTo(area).expandedTo(sub->minimumSize()));
+    r.moveLeft(std::max(std::min(r.left(), area.width() - r.width()), 0));
+    r.moveTop(std::max(std::min(r.top(), area.height() - r.height()), 0));
+    if (r != sub->geometry()) sub->setGeometry(r);
+}
+
 void TfrmMain::fillWindowMenu() {
     // The frame's list of its children after the two commands.
     const auto actions = m_windowMenu->actions();
@@ -376,6 +387,7 @@ void TfrmMain::FormShow() {
         const int panelWidth = pf ? pf->width() : 0;
         graph->setGeometry(panelWidth, 0, std::max(m_mdi->width() - panelWidth - 5, 100),
                            std::max(m_mdi->height() - 40, 100));
+        keepInside(graph);
         m_mdi->setActiveSubWindow(graph);
     }
 
@@ -480,6 +492,7 @@ TfrmPanel* TfrmMain::CreatePanel() {
     sub->setFixedSize(sub->sizeHint());
     sub->move(0, 0);
     sub->show();
+    keepInside(sub);
     PanelForm = panel;
     menu(QStringLiteral("ControlPanel1"))->setChecked(true);
     return panel;

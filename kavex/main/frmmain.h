@@ -88,6 +88,9 @@ public:
     QMdiSubWindow* addChild(QWidget* w, Qt::WindowFlags flags = {});
     // The child frame of a window, or nullptr.
     QMdiSubWindow* childFrameOf(const QWidget* w) const;
+    // Keeps a child that the program opens inside the frame's visible client area: moved left or
+    // up where it fits there, made smaller (not below its minimum size) only where it is larger.
+    void keepInside(QMdiSubWindow* sub) const;
 
     // ---- start and close ----
     void FormCreate();

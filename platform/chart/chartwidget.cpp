@@ -460,10 +460,18 @@ protected:
 
 // A curve drawn as a line shows nothing of a point that has no drawn neighbour (a chart of one
 // point, or a point between two nulls): such a point gets a dot of the line's colour.
+//
+// Such points are rare. They are looked for among the points in view after the curve's points
+// changed (or the view moved past the points looked at), and a redraw only draws them, instead
+// of walking every visible point each time. The chart marks each change it makes
+// (dataChanged()); another container, or one of another size, is noticed here.
 class CurveGraph : public QCPGraph {
 public:
     CurveGraph(QCPAxis* keyAxis, QCPAxis* valueAxis)
         : QCPGraph(keyAxis, valueAxis) {}
+
+    // The curve's points changed: the lone points are looked for again at the next drawing.
+    void dataChanged() { loneStale_ = true; }
 
 protected:
     void draw(QCPPainter* painter) override {
@@ -472,34 +480,72 @@ protected:
     }
 
 private:
-    void drawLonePoints(QCPPainter* painter) {
-        // Points drawn as marks already show each point.
-        if (lineStyle() == lsNone || !scatterStyle().isNone()) return;
-        if (!keyAxis() || !valueAxis() || mDataContainer->isEmpty()) return;
-        QCPGraphDataContainer::const_iterator it, end;
-        getVisibleDataBounds(it, end, QCPDataRange(0, dataCount()));
+    // Equal points at one X are one point.
+    static bool sameAs(const QCPGraphData& a, const QCPGraphData& b) {
+        return a.key == b.key && a.value == b.value;
+    }
+
+    // Of the runs of equal points that start at index `from` up to before `to`, the first
+    // index of each that has no drawn neighbour.
+    void findLonePoints(int from, int to) {
+        lone_.clear();
+        loneStale_ = false;
+        loneOf_ = mDataContainer.data();
+        loneCount_ = mDataContainer->size();
+        loneFrom_ = from;
+        loneTo_ = to;
         const auto first = mDataContainer->constBegin();
         const auto stop = mDataContainer->constEnd();
-        // Equal points at one X are one point.
-        const auto sameAs = [](const QCPGraphData& a, const QCPGraphData& b) {
-            return a.key == b.key && a.value == b.value;
-        };
-        while (it != first && it != stop && sameAs(*(it - 1), *it))
-            --it;
-        const QCPScatterStyle dot(QCPScatterStyle::ssDisc, 3.0 + pen().widthF());
-        applyScattersAntialiasingHint(painter);
-        dot.applyTo(painter, pen());
-        while (it != end && it != stop) {
+        for (auto it = first + from; it != stop && it - first < to;) {
             auto last = it;
             while (last + 1 != stop && sameAs(*(last + 1), *it))
                 ++last;
             const bool drawnBefore = it != first && !std::isnan((it - 1)->value);
             const bool drawnAfter = last + 1 != stop && !std::isnan((last + 1)->value);
             if (!std::isnan(it->value) && !drawnBefore && !drawnAfter)
-                dot.drawShape(painter, coordsToPixels(it->key, it->value));
+                lone_.push_back(int(it - first));
             it = last + 1;
         }
     }
+
+    void drawLonePoints(QCPPainter* painter) {
+        // Points drawn as marks already show each point.
+        if (lineStyle() == lsNone || !scatterStyle().isNone()) return;
+        if (!keyAxis() || !valueAxis() || mDataContainer->isEmpty()) return;
+        // The runs of the visible points and of the one beyond each edge: from the first point
+        // of the run at the left, up to the right one, or to the curve's end when the right
+        // one's run goes on past it.
+        QCPGraphDataContainer::const_iterator it, end;
+        getVisibleDataBounds(it, end, QCPDataRange(0, dataCount()));
+        const auto first = mDataContainer->constBegin();
+        const auto stop = mDataContainer->constEnd();
+        if (it == end || it == stop) return;
+        while (it != first && sameAs(*(it - 1), *it))
+            --it;
+        const int from = int(it - first);
+        const int to =
+            end != stop && sameAs(*(end - 1), *end) ? int(stop - first) : int(end - first);
+        if (loneStale_ || loneOf_ != mDataContainer.data() ||
+            loneCount_ != mDataContainer->size() || from < loneFrom_ || to > loneTo_)
+            findLonePoints(from, to);
+        auto lone = std::lower_bound(lone_.cbegin(), lone_.cend(), from);
+        if (lone == lone_.cend() || *lone >= to) return;
+        const QCPScatterStyle dot(QCPScatterStyle::ssDisc, 3.0 + pen().widthF());
+        applyScattersAntialiasingHint(painter);
+        dot.applyTo(painter, pen());
+        for (; lone != lone_.cend() && *lone < to; ++lone) {
+            const QCPGraphData& p = *(first + *lone);
+            dot.drawShape(painter, coordsToPixels(p.key, p.value));
+        }
+    }
+
+    std::vector<int> lone_;
+    bool loneStale_ = true;
+    // Where the lone points were looked for: the container, its size, the runs' index range.
+    const QCPGraphDataContainer* loneOf_ = nullptr;
+    int loneCount_ = 0;
+    int loneFrom_ = 0;
+    int loneTo_ = 0;
 };
 
 } // namespace
@@ -863,12 +909,19 @@ void ChartWidget::syncData() {
                        !sameValue(key.gap, dataKey_.gap) || key.dateTimeX != dataKey_.dateTimeX ||
                        key.subsets != dataKey_.subsets;
     curves_.resize(size_t(std::max(s.subsets(), 0)));
+    // The curves drawing a subset whose points changed look for their lone points again.
+    const auto changed = [this](size_t sub) {
+        if (sub < graphs_.size()) static_cast<CurveGraph*>(graphs_[sub])->dataChanged();
+    };
     if (whole) {
-        for (int sub = 0; sub < s.subsets(); ++sub)
+        for (int sub = 0; sub < s.subsets(); ++sub) {
             readCurve(sub);
+            changed(size_t(sub));
+        }
     } else if (!s.changes().empty()) {
         std::vector<char> reread(curves_.size(), 0);
         for (const ChartState::PointChange& ch : s.changes()) {
+            changed(size_t(ch.subset));
             if (reread[size_t(ch.subset)]) continue;
             if (!applyChange(ch)) reread[size_t(ch.subset)] = 1;
         }

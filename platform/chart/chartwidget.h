@@ -242,8 +242,8 @@ private:
     ChartPlot* plot_ = nullptr;
     QCPMarginGroup* marginGroup_ = nullptr;
     std::vector<QCPAxisRect*> axisRects_;
-    std::vector<int> axisRows_; // layout row of each axis rect
-    std::vector<QCPGraph*> graphs_;
+    std::vector<int> axisRows_;     // layout row of each axis rect
+    std::vector<QCPGraph*> graphs_; // one per subset, each a CurveGraph
     QCPTextElement* titleElement_ = nullptr;
     QCPTextElement* subTitleElement_ = nullptr;
     QCPLegend* legend_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSet>
 #include <cmath>
 
@@ -321,6 +322,35 @@ TEST_F(KGraphRealTime, ClosingTheWindowWithUnsavedSamples) {
     frm->menu("RealTimeGraph1")->click();
     EXPECT_TRUE(realTimeGraph());
     EXPECT_TRUE(frm->menu("RealTimeGraph1")->Checked());
+}
+
+// Closed with No and opened again from the View menu while other windows are open, the
+// real-time graph lies inside the frame's client area, placed where it fits: no part of it (its
+// "Show MAX/MIN on Graph" on the right) is out of sight, and the frame needs no scroll bars.
+TEST_F(KGraphRealTime, ReopenedFromTheViewMenuItLiesInsideTheFrame) {
+    startConnected();
+    frm->resize(1600, 1000);
+    frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm));
+    newGraph("Table 1");
+    run("100", 0, 1);
+    tick({10, 20, 30, 40});
+    dialogs.answer(plat::vbNo);
+    ASSERT_TRUE(frm->childFrameOf(realTimeGraph())->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(realTimeGraph());
+
+    frm->menu("RealTimeGraph1")->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(realTimeGraph());
+    const QMdiSubWindow* sub = frm->childFrameOf(realTimeGraph());
+    QMdiArea* area = frm->mdiArea();
+    EXPECT_TRUE(area->viewport()->rect().contains(sub->frameGeometry()))
+        << sub->frameGeometry().x() << "," << sub->frameGeometry().y() << " "
+        << sub->frameGeometry().width() << "x" << sub->frameGeometry().height() << " in "
+        << area->viewport()->width() << "x" << area->viewport()->height();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
 }
 
 TEST_F(KGraphRealTime, ChangingTheRateInTheGraphWindow) {

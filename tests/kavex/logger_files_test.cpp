@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QMdiSubWindow>
+#include <QTest>
 
 using namespace kavex;
 using logger_testing::countingSet;
@@ -167,6 +168,36 @@ TEST_F(LoggerTest, OpeningACollectionListsAndShowsItsSets) {
     ShowDataSet(3); // beyond the list: nothing
     ShowDataSet(-1);
     EXPECT_EQ(g->txtDataNo->text(), "0");
+}
+
+// A set of one record shows its point whole, as a one-row table's graph does: the dot lies
+// inside the plotting area, not cut in half by its left edge.
+TEST_F(LoggerTest, ASetOfOneRecordShowsItsPointWhole) {
+    startProgram();
+    frm->resize(1200, 900);
+    frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm));
+    const QString path = root + "/one.ch4";
+    writeFile(path, kavexsim::loggerMemoryImage({countingSet(kStart, 60, 1, 250)}));
+    dialogs.answerFile(plat::FileDialogAnswer{path, 1});
+    OpenDataSetCollection();
+    TfrmGraph* g = logger();
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->PESGraph1->state().points(), 1);
+    QCoreApplication::processEvents();
+
+    // T1's 25.0 at the set's start, a blue dot on the top axis.
+    plat::ChartWidget* chart = g->PESGraph1;
+    const QImage img = chart->renderImage(chart->size());
+    const QPoint at = chart->graphToPixel(toTDateTime(kStart), 25.0, 0).toPoint();
+    const auto isBlue = [](const QColor& c) {
+        return c.blue() > 150 && c.red() < 90 && c.green() < 90;
+    };
+    for (const QPoint d :
+         {QPoint(0, 0), QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
+        EXPECT_TRUE(chart->axisRect(0).contains(at + d)) << d.x() << "," << d.y();
+        EXPECT_TRUE(isBlue(img.pixelColor(at + d))) << d.x() << "," << d.y();
+    }
 }
 
 TEST_F(LoggerTest, CollectionsThatDoNotParseChangeNothing) {

@@ -146,6 +146,60 @@ TEST_F(ChartWidgetTest, APointWithoutADrawnNeighbourIsADot) {
     EXPECT_TRUE(colourNear(chart.renderImage(chart.size()), px(5, 5), 1, isBlue));
 }
 
+// Points written after the first drawing make a point lone or end that: its dot comes and goes
+// as in a chart given the same data at once, also after the view left it and came back. The
+// writes go through the chart's own change list (one point moved at a time), a resize of the
+// data and its reset.
+TEST_F(ChartWidgetTest, APointGetsAndLosesItsDotAsTheDataChanges) {
+    set(flatLine());
+    ChartState& s = chart.state();
+    const auto drawsAsAFreshChart = [this](const char* step) {
+        ChartWidget fresh;
+        fresh.resize(chart.size());
+        fresh.show();
+        fresh.setState(chart.state());
+        const QImage img = chart.renderImage(chart.size());
+        EXPECT_EQ(img, fresh.renderImage(fresh.size())) << step;
+        return img;
+    };
+
+    // Its neighbours go while it is out of view: back in view, point 4 stands alone.
+    s.manualMinX = 6;
+    s.setY(0, 3, 9999.0);
+    s.setY(0, 5, 9999.0);
+    chart.refresh();
+    s.manualMinX = 0;
+    chart.refresh();
+    QImage img = drawsAsAFreshChart("neighbours gone");
+    EXPECT_TRUE(colourNear(img, px(4, 5), 1, isBlue));
+    EXPECT_FALSE(colourNear(img, px(3.5, 5), 1, isBlue));
+
+    // One comes back: a line again, and no dot bigger than the line at point 4.
+    s.setY(0, 5, 5.0);
+    chart.refresh();
+    drawsAsAFreshChart("neighbour back");
+
+    // A lone point taken out, one moved between two nulls.
+    s.setY(0, 4, 9999.0);
+    s.setY(0, 9, 9999.0);
+    s.setX(0, 10, 3.5);
+    chart.refresh();
+    img = drawsAsAFreshChart("moved");
+    EXPECT_FALSE(colourNear(img, px(4, 5), 2, isBlue));
+    EXPECT_TRUE(colourNear(img, px(3.5, 5), 1, isBlue));
+
+    // Fewer points, then the chart data reset and a first sample.
+    s.setPoints(3);
+    chart.refresh();
+    drawsAsAFreshChart("fewer points");
+    s.resetData();
+    s.setX(0, 1, 7.0);
+    s.setY(0, 1, 2.0);
+    chart.refresh();
+    img = drawsAsAFreshChart("first sample");
+    EXPECT_TRUE(colourNear(img, px(7, 2), 1, isBlue));
+}
+
 TEST_F(ChartWidgetTest, LineGapThresholdBreaksLongJumps) {
     ChartState s = flatLine();
     s.setX(0, 6, 9.0); // points 5 .. 6 jump from x 5 to x 9
