@@ -266,7 +266,11 @@ TEST_F(Launcher, ManualWithoutFilesInItsFolderStartsOnTheMediumAndReportsAViewer
 // A viewer that cannot be started is reported by what is missing: without xdg-open the user
 // learns which package brings it; with it, the desktop has no viewer for the file.
 TEST_F(Launcher, AViewerFailureWithoutXdgOpenNamesThePackageToInstall) {
-    const QByteArray path = qgetenv("PATH");
+    // PATH is put back however the test ends.
+    struct RestorePath {
+        ~RestorePath() { qputenv("PATH", path); }
+        QByteArray path = qgetenv("PATH");
+    } restorePath;
     const QString tools = testing_support::freshDir("tools");
     qputenv("PATH", tools.toLocal8Bit());
     writeFile(medium + "/User Manual/Velmora.pdf", "%PDF");
@@ -298,7 +302,6 @@ TEST_F(Launcher, AViewerFailureWithoutXdgOpenNamesThePackageToInstall) {
     writeFile(tools + "/xdg-open", "#!/bin/sh\nexit 3\n");
     QFile::setPermissions(tools + "/xdg-open", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QStringList with = failures();
-    qputenv("PATH", path);
     ASSERT_EQ(with.size(), 2);
     EXPECT_TRUE(with[0].endsWith("\n\nNo program to show PDF files was found."))
         << with[0].toStdString();
