@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "platform/clock.h"
 #include "platform/serialport.h"
 
 #include <QDir>
@@ -29,6 +30,14 @@ bool portTook(const plat::SerialPort& port, std::size_t total) {
         QThread::msleep(1);
     }
     return true;
+}
+
+bool runUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        plat::waitMs(10);
+    return done();
 }
 
 // ---- fonts ----

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -26,6 +27,10 @@ QString freshDir(const QString& name);
 // Waits (real time, at most 2 s) until the bytes waiting in the port and those it dropped come to
 // `total`; false when they do not.
 bool portTook(const plat::SerialPort& port, std::size_t total);
+
+// Lets the program run in real time (its timers, the port's arrivals) until done() holds or `ms`
+// have passed; whether done() holds at the end.
+bool runUntil(const std::function<bool()>& done, int ms);
 
 // ---- the fonts a test sees ----
 //

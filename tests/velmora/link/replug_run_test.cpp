@@ -51,14 +51,6 @@ protected:
         QFile::remove(device);
         return QFile::link(meter.devicePath(), device);
     }
-    // Lets the program run (its timer, the port's arrivals) until done() or ms have passed.
-    static bool runUntil(const std::function<bool()>& done, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            plat::waitMs(10);
-        return done();
-    }
     static int recordedRows() { return forms::FmGrid->MSFlexGrid1->Rows() - 2; }
     static QStringList rowTexts(int rows) {
         QStringList texts;
@@ -82,13 +74,14 @@ TEST_F(ReplugRun, ThreeReplugsDuringARunLoseNothingAndRecordingGoesOn) {
                             : 24;
     main->toolButton("start")->trigger();
     ASSERT_TRUE(main->mnrun->Checked());
-    ASSERT_TRUE(runUntil([] { return recordedRows() >= 1; }, 10000));
+    ASSERT_TRUE(testing_support::runUntil([] { return recordedRows() >= 1; }, 10000));
     const int sets = forms::FmGrid->List1->ListCount();
 
     QElapsedTimer run;
     run.start();
     for (int cycle = 1; cycle <= 3; ++cycle) {
-        runUntil([&] { return false; }, int(qint64(seconds) * 1000 * cycle / 4 - run.elapsed()));
+        testing_support::runUntil([&] { return false; },
+                                  int(qint64(seconds) * 1000 * cycle / 4 - run.elapsed()));
         // The pull, noticed by the port layer before the program runs again.
         meter.stop();
         QElapsedTimer noticed;
@@ -109,7 +102,7 @@ TEST_F(ReplugRun, ThreeReplugsDuringARunLoseNothingAndRecordingGoesOn) {
             sinceYes.start();
         };
         dialogs.answer(plat::vbYes);
-        ASSERT_TRUE(runUntil([&] { return recordedRows() > rowsAtPull; }, 20000))
+        ASSERT_TRUE(testing_support::runUntil([&] { return recordedRows() > rowsAtPull; }, 20000))
             << "cycle " << cycle;
         const qint64 resumedAfter = sinceYes.elapsed();
         dialogs.whileUp = nullptr;
@@ -123,7 +116,7 @@ TEST_F(ReplugRun, ThreeReplugsDuringARunLoseNothingAndRecordingGoesOn) {
         std::printf("replug %d: recording again %lld ms after Yes\n", cycle,
                     static_cast<long long>(resumedAfter));
     }
-    runUntil([&] { return false; }, int(qint64(seconds) * 1000 - run.elapsed()));
+    testing_support::runUntil([&] { return false; }, int(qint64(seconds) * 1000 - run.elapsed()));
     EXPECT_EQ(dialogs.shown.size(), 3u);
 
     // Everything shown is in the set's log: reloading the set gives the same rows.

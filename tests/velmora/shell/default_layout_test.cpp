@@ -12,7 +12,6 @@
 #include "velmora/shell/startup.h"
 #include "velmora/table/fmgrid.h"
 
-#include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <functional>
 
@@ -42,13 +41,6 @@ protected:
         qunsetenv("METER_PORTS");
         link::reset();
         VelmoraTest::TearDown();
-    }
-    static bool runUntil(const std::function<bool()>& done, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            plat::waitMs(10);
-        return done();
     }
 
     // Default Layout from the Window menu, from the start size and from a maximized main
@@ -89,7 +81,8 @@ protected:
 TEST_F(DefaultLayout, InARealTimeRunNoWindowLiesOverAnother) {
     main->toolButton("start")->trigger();
     ASSERT_TRUE(main->mnrun->Checked());
-    ASSERT_TRUE(runUntil([] { return forms::FmGrid->MSFlexGrid1->Rows() > 2; }, 10000));
+    ASSERT_TRUE(
+        testing_support::runUntil([] { return forms::FmGrid->MSFlexGrid1->Rows() > 2; }, 10000));
     ASSERT_TRUE(forms::FmMo->Visible() && forms::FmGrid->Visible() && forms::frmGraph->Visible());
 
     chooseDefaultLayoutFromEachSize([](const char* from) {
