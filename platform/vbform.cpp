@@ -4,8 +4,10 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyleOptionTitleBar>
 #include <algorithm>
 #include <cmath>
 
@@ -237,6 +239,60 @@ public:
         if (metric == PM_TitleBarHeight) return twipsToPx(VbForm::kToolCaptionTwips);
         if (metric == PM_MdiSubWindowFrameWidth) return twipsToPx(VbForm::kBorderTwips);
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    // The close box is drawn here, in every style, with its cross scaled to the box: styles
+    // draw the cross with margins made for their own title bar, and in the small one what
+    // Fusion's margins leave of it is a dot.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionTitleBar*>(option);
+        if (control != CC_TitleBar || !bar || !(bar->subControls & SC_TitleBarCloseButton) ||
+            !(bar->titleBarFlags & Qt::WindowSystemMenuHint)) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QStyleOptionTitleBar rest(*bar);
+        rest.subControls &= ~SC_TitleBarCloseButton;
+        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+        const QRect box = subControlRect(CC_TitleBar, bar, SC_TitleBarCloseButton, widget);
+        if (box.isValid()) drawCloseBox(*bar, box, painter);
+    }
+
+private:
+    static void drawCloseBox(const QStyleOptionTitleBar& bar, const QRect& box, QPainter* p) {
+        const bool active = bar.titleBarState & State_Active;
+        const bool pointed = bar.activeSubControls & SC_TitleBarCloseButton;
+        const QPalette& pal = bar.palette;
+        p->save();
+        if (pointed && (bar.state & State_Sunken))
+            p->fillRect(box.adjusted(1, 1, -1, -1), pal.highlight().color().darker(120));
+        else if (pointed && (bar.state & State_MouseOver))
+            p->fillRect(box.adjusted(1, 1, -1, -1),
+                        active ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 24));
+        // A frame with cut corners, as Fusion's title buttons have.
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setPen(active ? pal.highlight().color().darker(180) : pal.button().color().darker(160));
+        const QLine frame[4] = {QLine(box.left() + 2, box.top(), box.right() - 2, box.top()),
+                                QLine(box.left() + 2, box.bottom(), box.right() - 2, box.bottom()),
+                                QLine(box.left(), box.top() + 2, box.left(), box.bottom() - 2),
+                                QLine(box.right(), box.top() + 2, box.right(), box.bottom() - 2)};
+        p->drawLines(frame, 4);
+        p->drawPoints(QPolygon(
+            {QPoint(box.left() + 1, box.top() + 1), QPoint(box.right() - 1, box.top() + 1),
+             QPoint(box.left() + 1, box.bottom() - 1), QPoint(box.right() - 1, box.bottom() - 1)}));
+        // The cross over the middle half of the box, its strokes an eighth of the box wide; both
+        // grow with the box and with the screen's scale, as the title text does.
+        const qreal side = std::min(box.width(), box.height());
+        const qreal arm = std::max<qreal>(2.0, side / 4.0);
+        const QPointF c = QRectF(box).center();
+        QPen pen(pal.color(active ? QPalette::HighlightedText : QPalette::WindowText),
+                 std::max<qreal>(1.5, side / 8.0), Qt::SolidLine, Qt::RoundCap);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(pen);
+        p->drawLine(QLineF(c.x() - arm, c.y() - arm, c.x() + arm, c.y() + arm));
+        p->drawLine(QLineF(c.x() - arm, c.y() + arm, c.x() + arm, c.y() - arm));
+        p->restore();
     }
 };
 } // namespace

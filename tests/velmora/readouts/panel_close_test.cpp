@@ -6,6 +6,15 @@
 #include "velmora/shell/mainfm.h"
 #include "velmora/shell/startup.h"
 
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <functional>
+#include <string>
+
 using namespace velmora;
 
 namespace {
@@ -175,6 +184,123 @@ TEST_F(PanelClose, ReadingWindowCloseClearsAllOrEverySingleMark) {
     forms::FmMo->Show();
     forms::FmMo->close();
     EXPECT_EQ(marks(), (std::array<bool, 6>{}));
+}
+
+// A panel's title bar as its sub-window hands it to the style: across the window's top.
+QStyleOptionTitleBar titleBar(QMdiSubWindow* sub, bool active) {
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    bar.titleBarFlags = sub->windowFlags();
+    bar.subControls = QStyle::SC_All;
+    bar.text = sub->windowTitle();
+    if (active) {
+        bar.state |= QStyle::State_Active;
+        bar.titleBarState |= QStyle::State_Active;
+    } else {
+        bar.state &= ~QStyle::State_Active;
+        bar.palette.setCurrentColorGroup(QPalette::Inactive);
+    }
+    const int border = sub->style()->styleHint(QStyle::SH_TitleBar_NoBorder, &bar, sub) ? 0 : 4;
+    bar.rect = QRect(border, border, sub->width() - 2 * border,
+                     sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
+    return bar;
+}
+
+// Whether the ink drawn in a box (pixels near `ink`, inside its frame) forms a cross: it spans
+// most of the box both ways, meets the four corners of its own extent and its middle, and leaves
+// the middles of its edges empty (no bar, no square, no dot).
+::testing::AssertionResult showsCross(const QImage& shot, const QRect& box, QColor ink) {
+    const QRect inside = box.adjusted(2, 2, -2, -2);
+    auto isInk = [&](QPoint p) {
+        if (!inside.contains(p)) return false;
+        const QColor c = shot.pixelColor(p);
+        return std::abs(c.red() - ink.red()) < 70 && std::abs(c.green() - ink.green()) < 70 &&
+               std::abs(c.blue() - ink.blue()) < 70;
+    };
+    QRect extent;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (isInk({x, y})) extent |= QRect(x, y, 1, 1);
+    if (extent.width() * 2 < box.width() || extent.height() * 2 < box.height())
+        return ::testing::AssertionFailure()
+               << "ink " << extent.width() << "x" << extent.height() << " in a box of "
+               << box.width() << "x" << box.height();
+    const int reach = std::max(1, box.width() / 12);
+    auto near = [&](QPoint p) {
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                if (isInk(p + QPoint(dx, dy))) return true;
+        return false;
+    };
+    const QPoint c = extent.center();
+    for (QPoint p :
+         {extent.topLeft(), extent.topRight(), extent.bottomLeft(), extent.bottomRight(), c})
+        if (!near(p))
+            return ::testing::AssertionFailure() << "no stroke at " << p.x() << "," << p.y();
+    for (QPoint p : {QPoint(c.x(), extent.top()), QPoint(c.x(), extent.bottom()),
+                     QPoint(extent.left(), c.y()), QPoint(extent.right(), c.y())})
+        if (isInk(p))
+            return ::testing::AssertionFailure() << "ink at the edge " << p.x() << "," << p.y();
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(PanelClose, EveryPanelsCloseBoxShowsACross) {
+    forms::MainFm->mnVieAll_Click();
+    FmMo& mo = *forms::FmMo;
+    ASSERT_TRUE(mo.Visible());
+    QCoreApplication::processEvents();
+    const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    // A picture as a screen at 1x or 2x shows it.
+    auto picture = [](QSize size, int scale, const std::function<void(QImage&)>& draw) {
+        QImage shot(size * scale, QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(scale);
+        shot.fill(Qt::transparent);
+        draw(shot);
+        return shot;
+    };
+    for (int i = 0; i < 6; ++i) {
+        QMdiSubWindow* sub = panel(i).subWindow();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(sub->isVisible()) << i;
+        const QStyleOptionTitleBar placed = titleBar(sub, true);
+        const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &placed,
+                                                       QStyle::SC_TitleBarCloseButton, sub);
+        ASSERT_TRUE(box.isValid()) << i;
+        for (bool active : {true, false}) {
+            mo.panelArea()->setActiveSubWindow(active ? sub : nullptr);
+            QCoreApplication::processEvents();
+            // The title text's colour on the title bar of that state.
+            const QColor ink =
+                sub->palette().color(active ? QPalette::Active : QPalette::Inactive,
+                                     active ? QPalette::HighlightedText : QPalette::WindowText);
+            for (int scale : {1, 2}) {
+                const std::string what = sub->windowTitle().toStdString() +
+                                         (active ? " active " : " inactive ") +
+                                         std::to_string(scale) + "x";
+                const QRect pixels(box.topLeft() * scale, box.size() * scale);
+                // The window as it is drawn.
+                const QImage shot =
+                    picture(sub->size(), scale, [sub](QImage& img) { sub->render(&img); });
+                EXPECT_TRUE(showsCross(shot, pixels, ink)) << what;
+                if (!dir.isEmpty() && i == 0)
+                    shot.save(dir + QStringLiteral("/panel-close-%1-%2x.png")
+                                        .arg(active ? "active" : "inactive")
+                                        .arg(scale));
+                // Its title bar with the pointer over the close box, and with the box pressed.
+                for (QStyle::State pointer : {QStyle::State_MouseOver, QStyle::State_Sunken}) {
+                    QStyleOptionTitleBar bar = titleBar(sub, active);
+                    bar.activeSubControls = QStyle::SC_TitleBarCloseButton;
+                    bar.state |= pointer;
+                    const QImage pointed = picture(sub->size(), scale, [&](QImage& img) {
+                        QPainter p(&img);
+                        sub->style()->drawComplexControl(QStyle::CC_TitleBar, &bar, &p, sub);
+                    });
+                    EXPECT_TRUE(showsCross(pointed, pixels, ink))
+                        << what << (pointer == QStyle::State_Sunken ? " pressed" : " pointed");
+                }
+            }
+        }
+    }
 }
 
 } // namespace
