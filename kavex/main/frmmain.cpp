@@ -82,10 +82,11 @@ TfrmMain::TfrmMain() {
     resize(908, 688);
 
     m_mdi = new QMdiArea(this);
-    // The client area has no border of its own.
+    // The client area has no border and no scroll bars of its own: a window the user drags
+    // past its edge is cut off there (the windows the program opens are kept inside).
     m_mdi->setFrameShape(QFrame::NoFrame);
-    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TfrmMain::onSubWindowActivated);
 

@@ -353,6 +353,31 @@ TEST_F(KGraphRealTime, ReopenedFromTheViewMenuItLiesInsideTheFrame) {
     EXPECT_FALSE(area->verticalScrollBar()->isVisible());
 }
 
+TEST_F(KGraphRealTime, DraggedPastTheEdgeItIsCutOffThereWithoutScrollBars) {
+    startShown();
+    QMdiSubWindow* sub = frm->childFrameOf(realTimeGraph());
+    QMdiArea* area = frm->mdiArea();
+    // Drag the window by its title bar until half of it lies past the right and bottom edges.
+    const QPoint grip(sub->width() / 2, sub->widget()->geometry().top() / 2);
+    const QPoint target(area->viewport()->width() - sub->width() / 2,
+                        area->viewport()->height() - sub->height() / 2);
+    QTest::mouseMove(sub, grip); // the pointer comes over the title bar first
+    QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(sub, grip + (target - sub->pos()) / 2);
+    QTest::mouseMove(sub, grip + target - sub->pos());
+    QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, grip + target - sub->pos());
+    const QPoint dropped = sub->pos();
+    ASSERT_GT(sub->geometry().right(), area->width() + 100);
+    ASSERT_GT(sub->geometry().bottom(), area->height() + 100);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    // The whole area is the viewport, and the window stays where it was dropped.
+    EXPECT_EQ(area->viewport()->geometry(), area->rect());
+    EXPECT_EQ(sub->pos(), dropped);
+}
+
 TEST_F(KGraphRealTime, ChangingTheRateInTheGraphWindow) {
     startConnected();
     TfrmGraph* g = realTimeGraph();
