@@ -619,6 +619,10 @@ QString boxTitle(const QString& title) {
     return title.isEmpty() ? applicationTitle() : title;
 }
 
+void setNoTitleText(QWidget* window) {
+    window->setWindowTitle(QStringLiteral(" "));
+}
+
 int MsgBox(const QString& text, int style, const QString& title) {
     return dialogs().message({text, style, boxTitle(title)});
 }

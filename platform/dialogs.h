@@ -348,6 +348,10 @@ QString applicationTitle();
 // An empty title shows the application's title.
 QString boxTitle(const QString& title);
 
+// Sets a title that shows no text. An empty title would not do: Qt hands the desktop the
+// program's name in its place.
+void setNoTitleText(QWidget* window);
+
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = {});
 // "" on Cancel. The position is in twips from the screen's top left.
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},

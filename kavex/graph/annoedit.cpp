@@ -1,5 +1,7 @@
 #include "kavex/graph/annoedit.h"
 
+#include "platform/dialogs.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,7 @@ TfrmAnnoEdit::TfrmAnnoEdit(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAnnoEdit"));
+    plat::setNoTitleText(this);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
     setFont(f);

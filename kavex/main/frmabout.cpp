@@ -3,6 +3,7 @@
 #include "kavex/main/frmmain.h"
 #include "kavex/main/glyphs.h"
 #include "kavex/main/versioninfo.h"
+#include "platform/dialogs.h"
 #include "platform/relayout.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ TfrmAbout::TfrmAbout(QWidget* owner)
                          Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral(" "));
+    plat::setNoTitleText(this);
     setWindowIcon(programIcon());
     setFont(sansFont(11, false));
     setFixedSize(311, 95);

@@ -382,6 +382,10 @@ TEST_F(KGraphWindow, CrossAndTextMarks) {
     click(chart, c + QPoint(-60, -30));
     EXPECT_EQ(kavex::graphUnit().LastAnnot, 5);
     answerForm<kavex::TfrmAnnoEdit>([](kavex::TfrmAnnoEdit& d) {
+        // The box has no title text. An empty title would not do: Qt hands the desktop the
+        // program's name in its place.
+        EXPECT_FALSE(d.windowTitle().isEmpty());
+        EXPECT_TRUE(d.windowTitle().trimmed().isEmpty()) << d.windowTitle().toStdString();
         d.Edit1->setText("door opened");
         return int(QDialog::Accepted);
     });
