@@ -308,11 +308,16 @@ bool desktopOpenerFound() {
 
 namespace {
 
+// A box wraps its lines where they are too long for it, also after a hyphen. The names in the
+// sentence hold theirs with a non-breaking hyphen; the command keeps plain ones, to be typed or
+// copied as it stands, and is short enough on its own line never to wrap.
 QString openerMissing() {
-    return QStringLiteral("Files are opened with the desktop's viewer through the program "
-                          "xdg-open, which was not found. It comes in the Debian package "
-                          "\"xdg-utils\":\n"
-                          "    sudo apt-get install xdg-utils");
+    const QString opener = QStringLiteral("xdg\u2011open");
+    const QString package = QStringLiteral("xdg\u2011utils");
+    return QStringLiteral("Files are opened with the desktop's viewer through the program %1, "
+                          "which was not found. It comes in the Debian package \"%2\":\n"
+                          "    sudo apt-get install xdg-utils")
+        .arg(opener, package);
 }
 
 } // namespace

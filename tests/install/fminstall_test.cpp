@@ -17,6 +17,8 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
+#include <memory>
 
 using namespace install;
 
@@ -58,6 +60,86 @@ void onModalBox(std::function<void(QMessageBox*)> act) {
         }
     };
     QTimer::singleShot(0, *poll);
+}
+
+// Qt's message boxes, with the file dialog answered as the user would.
+class QtBoxesChosenFile : public plat::QtDialogs {
+public:
+    std::optional<plat::FileDialogAnswer> chooseFile(const plat::FileDialogRequest&) override {
+        return chosen;
+    }
+    std::optional<plat::FileDialogAnswer> chosen;
+};
+
+// A message box as Qt showed it: its text, and the font and width its label gave the text.
+struct SeenBox {
+    QString text;
+    QFont font;
+    int width;
+};
+
+// Notes `left` boxes in turn into `seen`, answering each with OK. The list is shared, so a box
+// that never comes leaves no poll behind that writes where nothing is.
+void noteBoxes(std::shared_ptr<std::vector<SeenBox>> seen, int left) {
+    onModalBox([seen, left](QMessageBox* box) {
+        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            seen->push_back({label->text(), label->font(), label->contentsRect().width()});
+        if (left > 1) noteBoxes(seen, left - 1);
+        box->accept();
+    });
+}
+
+// The message boxes that `ask` brings up, `count` of them.
+std::vector<SeenBox> seenBoxes(int count, const std::function<void()>& ask) {
+    auto seen = std::make_shared<std::vector<SeenBox>>();
+    noteBoxes(seen, count);
+    ask();
+    return *seen;
+}
+
+// The first width at which one of `names` breaks across two lines of a box's text, laid out as
+// the box's label lays out word-wrapped text, in its font: the width the box gave it, then any
+// other a box may have. -1 when none does. A non-breaking hyphen in the text reads as a hyphen.
+int widthBreakingAName(const SeenBox& box, const QStringList& names) {
+    const QString plain = QString(box.text).replace(QChar(0x2011), QLatin1Char('-'));
+    std::vector<int> widths{box.width};
+    for (int w = 200; w <= 1000; w += 2)
+        widths.push_back(w);
+    for (int w : widths) {
+        QTextDocument doc;
+        doc.setDefaultFont(box.font);
+        doc.setDocumentMargin(0);
+        doc.setPlainText(box.text);
+        doc.setTextWidth(w);
+        doc.size(); // lays it out
+        for (const QString& name : names) {
+            const int at = int(plain.indexOf(name));
+            const QTextBlock block = doc.findBlock(at);
+            const QTextLayout* layout = block.layout();
+            const int first = layout->lineForTextPosition(at - block.position()).lineNumber();
+            const int last =
+                layout->lineForTextPosition(at - block.position() + int(name.size()) - 1)
+                    .lineNumber();
+            if (first != last) return w;
+        }
+    }
+    return -1;
+}
+
+// Each of `names` is in every box's text and stays whole on one line at every width.
+void expectNamesWhole(const std::vector<SeenBox>& boxes, const QStringList& names) {
+    for (const SeenBox& box : boxes) {
+        const QString plain = QString(box.text).replace(QChar(0x2011), QLatin1Char('-'));
+        bool all = true;
+        for (const QString& name : names)
+            if (!plain.contains(name)) {
+                ADD_FAILURE() << name.toStdString() << " is not in\n" << box.text.toStdString();
+                all = false;
+            }
+        if (!all) continue;
+        EXPECT_EQ(widthBreakingAName(box, names), -1) << "a name breaks in\n"
+                                                      << box.text.toStdString();
+    }
 }
 
 } // namespace
@@ -125,66 +207,20 @@ TEST_F(Launcher, SetupAndDriverButtonsExplainLinuxInsteadOfStartingWindowsProgra
     EXPECT_TRUE(desktop.opened.empty());
 }
 
-// The lines a device path of a box's text starts and ends on, when the text is laid out as the
-// box's label lays out word-wrapped text, in its font, at a width.
-static std::vector<std::pair<int, int>> pathLines(const QString& text, const QFont& font,
-                                                  int width) {
-    QTextDocument doc;
-    doc.setDefaultFont(font);
-    doc.setDocumentMargin(0);
-    doc.setPlainText(text);
-    doc.setTextWidth(width);
-    doc.size(); // lays it out
-    std::vector<std::pair<int, int>> lines;
-    for (const QString& path : {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyACM0")}) {
-        const int at = int(text.indexOf(path));
-        EXPECT_GE(at, 0) << path.toStdString();
-        if (at < 0) continue;
-        const QTextBlock block = doc.findBlock(at);
-        const QTextLayout* layout = block.layout();
-        const int first = layout->lineForTextPosition(at - block.position()).lineNumber();
-        const int last =
-            layout->lineForTextPosition(at - block.position() + int(path.size()) - 1).lineNumber();
-        lines.emplace_back(first, last);
-    }
-    return lines;
-}
-
 TEST_F(Launcher, TheDriverBoxNeverBreaksADevicePath) {
     plat::QtDialogs qt;
     plat::setDialogs(&qt);
     // The box as the button shows it for this machine's user, then for every other state.
-    struct Seen {
-        QString text;
-        QFont font;
-        int width;
-    };
-    std::vector<Seen> seen;
-    auto look = [&seen](QMessageBox* box) {
-        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-            seen.push_back({label->text(), label->font(), label->contentsRect().width()});
-        box->accept();
-    };
-    onModalBox(look);
-    click(FmInstall::kDriver);
-    for (Dialout state :
-         {Dialout::Member, Dialout::NeedsNewLogin, Dialout::NotMember, Dialout::Root}) {
-        onModalBox(look);
-        plat::MsgBox(driverMessage(state), plat::vbInformation, kCaption);
-    }
+    const std::vector<SeenBox> seen = seenBoxes(5, [this] {
+        click(FmInstall::kDriver);
+        for (Dialout state :
+             {Dialout::Member, Dialout::NeedsNewLogin, Dialout::NotMember, Dialout::Root})
+            plat::MsgBox(driverMessage(state), plat::vbInformation, kCaption);
+    });
     plat::setDialogs(&dialogs);
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0].text, driverMessage(dialoutState()));
-
-    for (const Seen& box : seen) {
-        // At the width the box gave its text, and at any other width a box may have.
-        std::vector<int> widths{box.width};
-        for (int w = 200; w <= 1000; w += 2)
-            widths.push_back(w);
-        for (int w : widths)
-            for (const auto& [first, last] : pathLines(box.text, box.font, w))
-                ASSERT_EQ(first, last) << "width " << w << ":\n" << box.text.toStdString();
-    }
+    expectNamesWhole(seen, {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyACM0")});
 }
 
 TEST_F(Launcher, HelpOpensTheMediumsHelpFileAndF1ThenShowsItAgain) {
@@ -292,12 +328,30 @@ TEST_F(Launcher, AViewerFailureWithoutXdgOpenNamesThePackageToInstall) {
     const QStringList without = failures();
     ASSERT_EQ(without.size(), 2);
     for (const QString& text : without) {
-        EXPECT_TRUE(text.contains("xdg-open") && text.contains("\"xdg-utils\""))
+        const QString read = QString(text).replace(QChar(0x2011), QLatin1Char('-'));
+        EXPECT_TRUE(read.contains("xdg-open") && read.contains("\"xdg-utils\""))
             << text.toStdString();
+        EXPECT_TRUE(text.endsWith("\n    sudo apt-get install xdg-utils")) << text.toStdString();
         EXPECT_FALSE(text.contains("No program to show")) << text.toStdString();
     }
     EXPECT_TRUE(without[0].startsWith("The manual could not be opened:\n" + medium +
                                       "/User Manual/Velmora.pdf\n\n"));
+
+    // Qt's boxes wrap the text: the program's and the package's names and the command stay
+    // whole on their lines.
+    QtBoxesChosenFile qt;
+    qt.chosen = plat::FileDialogAnswer{medium + "/User Manual/Velmora.pdf", 1};
+    plat::setDialogs(&qt);
+    const std::vector<SeenBox> boxes = seenBoxes(2, [this] {
+        click(FmInstall::kManual);
+        click(FmInstall::kHelp);
+    });
+    plat::setDialogs(&dialogs);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, without[0]);
+    EXPECT_EQ(boxes[1].text, without[1]);
+    expectNamesWhole(boxes, {QStringLiteral("xdg-open"), QStringLiteral("xdg-utils"),
+                             QStringLiteral("sudo apt-get install xdg-utils")});
 
     writeFile(tools + "/xdg-open", "#!/bin/sh\nexit 3\n");
     QFile::setPermissions(tools + "/xdg-open", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -307,17 +361,6 @@ TEST_F(Launcher, AViewerFailureWithoutXdgOpenNamesThePackageToInstall) {
         << with[0].toStdString();
     EXPECT_TRUE(with[1].endsWith("\n\nNo program to show it was found.")) << with[1].toStdString();
 }
-
-namespace {
-// Qt's message boxes, with the file dialog answered as the user would.
-class QtBoxesChosenFile : public plat::QtDialogs {
-public:
-    std::optional<plat::FileDialogAnswer> chooseFile(const plat::FileDialogRequest&) override {
-        return chosen;
-    }
-    std::optional<plat::FileDialogAnswer> chosen;
-};
-} // namespace
 
 // Boxes asked while none of the launcher's windows is active (the manual's message after the
 // file dialog, the questions as the window closes) carry the launcher's icon all the same.
