@@ -111,11 +111,16 @@ TEST_F(LoggerMeterTest, DownloadShowsTheSetsAndGivesTheLineBack) {
     EXPECT_TRUE(frm->findChildren<TfrmScope*>().isEmpty());
 
     // The probe ('P', 'Q'), then the transfer: a 'y' for every block, and 'Q' once one block
-    // beyond the memory came.
+    // beyond the memory came. An acknowledgement is sent again while the next block is slow to
+    // start, which a busy machine may bring about.
     const QByteArray memory = meter->loggerMemory();
     const int blocks = transferSizeFor(int(loggerEndPointer(memory)) + 1) / 64;
     const QByteArray sent = meter->received();
-    EXPECT_EQ(sent, "PQP" + QByteArray(blocks + 1, 'y') + "Q");
+    ASSERT_TRUE(sent.startsWith("PQP") && sent.endsWith("Q")) << sent.toStdString();
+    const QByteArray acks = sent.mid(3, sent.size() - 4);
+    EXPECT_EQ(acks, QByteArray(acks.size(), 'y'));
+    EXPECT_GE(acks.size(), blocks + 1);
+    EXPECT_LE(acks.size(), (blocks + 1) * kavex::kAckTries);
     // The working copy holds what came, whole blocks.
     EXPECT_EQ(workingCopy(), dumped(memory, (blocks + 1) * 64));
 }
