@@ -148,6 +148,14 @@ public:
         plat::FileClose(velmora::Module1.log_file_no);
     }
 
+    // File > Save picture in a shipped language, with a recorded set, to its "saved" message.
+    void savePictureIn(const char* language) {
+        startVelmoraWithASet(language);
+        boxes.answerFile(plat::FileDialogAnswer{root + "/graph.bmp", 1});
+        boxes.answer(plat::vbOK);
+        velmora::forms::MainFm->mnsaveBmp_Click();
+    }
+
     // Velmora's logger download in a shipped language from the simulated meter, to its end.
     void downloadFromTheMeter(const char* language) {
         plat::setClock(nullptr);
@@ -200,21 +208,11 @@ const Case kCases[] = {
     {"FileSavedInTraditionalChinese", "Velmora",
      "\xE6\xAA\x94\xE6\xA1\x88\xE5\xB7\xB2\xE5\x84\xB2"
      "\xE5\xAD\x98\xE3\x80\x82",
-     [](TitleWidthTest& t) {
-         t.startVelmoraWithASet("1028");
-         t.boxes.answerFile(plat::FileDialogAnswer{t.root + "/graph.bmp", 1});
-         t.boxes.answer(plat::vbOK);
-         velmora::forms::MainFm->mnsaveBmp_Click();
-     }},
+     [](TitleWidthTest& t) { t.savePictureIn("1028"); }},
     {"FileSavedInSimplifiedChinese", "Velmora",
      "\xE6\x96\x87\xE4\xBB\xB6\xE5\xB7\xB2\xE4\xBF\x9D"
      "\xE5\xAD\x98\xE3\x80\x82",
-     [](TitleWidthTest& t) {
-         t.startVelmoraWithASet("2052");
-         t.boxes.answerFile(plat::FileDialogAnswer{t.root + "/graph.bmp", 1});
-         t.boxes.answer(plat::vbOK);
-         velmora::forms::MainFm->mnsaveBmp_Click();
-     }},
+     [](TitleWidthTest& t) { t.savePictureIn("2052"); }},
     {"DownloadCompleteInTraditionalChinese", "Velmora",
      "\xE4\xB8\x8B\xE8\xBC\x89\xE5\xAE\x8C\xE6\x88\x90\xE3\x80\x82",
      [](TitleWidthTest& t) { t.downloadFromTheMeter("1028"); }},

@@ -6,11 +6,7 @@
 #include "platform/clock.h"
 #include "platform/flexgrid.h"
 #include "platform/mscomm.h"
-#include "support/velmora_fixture.h"
-#include "tools/metersim/metersim.h"
-#include "velmora/link/link_guard.h"
-#include "velmora/shell/mainfm.h"
-#include "velmora/shell/startup.h"
+#include "support/meter_run_fixture.h"
 #include "velmora/table/fmgrid.h"
 
 #include <QElapsedTimer>
@@ -25,25 +21,13 @@ namespace {
 const char* kTexts = "1400;No meter found.;\r\n1406;No window.;\r\n1416;Silent. Go on?;\r\n"
                      "1056;Real Time Graph;\r\n1423; Save it now?;\r\n";
 
-class ReplugRun : public VelmoraTest {
+class ReplugRun : public MeterRunTest {
 protected:
     void SetUp() override {
-        VelmoraTest::SetUp();
-        plat::setClock(nullptr); // the meter streams in real time
-        link::reset();
-        writeFile(root + "/program/1033.txt", kTexts);
+        MeterRunTest::SetUp();
         device = root + "/meter";
         ASSERT_TRUE(plugIn());
-        qputenv("METER_PORTS", device.toLocal8Bit());
-        main_proc();
-        main = &*forms::MainFm;
-    }
-    void TearDown() override {
-        if (main && main->mnrun->Checked()) main->mnstop_Click();
-        meter.stop();
-        qunsetenv("METER_PORTS");
-        link::reset();
-        VelmoraTest::TearDown();
+        startProgram(kTexts, device);
     }
     // A fresh pseudo-terminal for the meter under the same path.
     bool plugIn() {
@@ -63,9 +47,7 @@ protected:
         return texts;
     }
 
-    metersim::MeterSim meter;
     QString device;
-    MainFm* main = nullptr;
 };
 
 TEST_F(ReplugRun, ThreeReplugsDuringARunLoseNothingAndRecordingGoesOn) {

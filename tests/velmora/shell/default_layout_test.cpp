@@ -3,13 +3,10 @@
 // window lies over another, the reading window reaches the bottom of the work area and the
 // table and the reading window together span its width.
 
-#include "support/velmora_fixture.h"
-#include "tools/metersim/metersim.h"
+#include "support/meter_run_fixture.h"
 #include "velmora/graph/frmgraph.h"
-#include "velmora/link/link_guard.h"
 #include "velmora/readouts/fmmo.h"
 #include "velmora/shell/mainfm.h"
-#include "velmora/shell/startup.h"
 #include "velmora/table/fmgrid.h"
 
 #include <QMdiSubWindow>
@@ -21,26 +18,14 @@ namespace {
 
 const char* kTexts = "1400;No meter found.;\r\n1414;Download complete.;\r\n";
 
-class DefaultLayout : public VelmoraTest {
+class DefaultLayout : public MeterRunTest {
 protected:
     void SetUp() override {
-        VelmoraTest::SetUp();
-        plat::setClock(nullptr); // the meter streams in real time
-        link::reset();
-        writeFile(root + "/program/1033.txt", kTexts);
+        MeterRunTest::SetUp();
         ASSERT_TRUE(meter.start());
-        qputenv("METER_PORTS", meter.devicePath().toLocal8Bit());
-        main_proc();
-        main = &*forms::MainFm;
+        startProgram(kTexts, meter.devicePath());
         main->Show();
         QCoreApplication::processEvents();
-    }
-    void TearDown() override {
-        if (main && main->mnrun->Checked()) main->mnstop_Click();
-        meter.stop();
-        qunsetenv("METER_PORTS");
-        link::reset();
-        VelmoraTest::TearDown();
     }
 
     // Default Layout from the Window menu, from the start size and from a maximized main
@@ -73,9 +58,6 @@ protected:
                     << shown[i]->geometry().right() << " over "
                     << shown[j]->objectName().toStdString() << " " << shown[j]->geometry().left();
     }
-
-    metersim::MeterSim meter;
-    MainFm* main = nullptr;
 };
 
 TEST_F(DefaultLayout, InARealTimeRunNoWindowLiesOverAnother) {
