@@ -183,9 +183,15 @@ QRect textBoxRoom(const QLineEdit* box) {
     return box->contentsRect().marginsRemoved(box->textMargins()).adjusted(2, 1, -2, -1);
 }
 
-// The narrowest width from 1 to `limit` at which `fits` holds, given that whatever fits at a
-// width fits at every wider one; `limit` when none does.
-int narrowestFitting(int limit, const std::function<bool(int)>& fits) {
+// The narrowest width of a control from 1 to `limit` at which `texts` fit its room at the size
+// of `font`: the room is `besides` pixels narrower than the control and `height` high. What fits
+// at a width fits at every wider one; `limit` when nothing up to it does.
+int narrowestFitting(const QFont& font, const QStringList& texts, int besides, int height,
+                     Qt::Alignment vertical, int limit) {
+    const double points = font.pointSizeF();
+    auto fits = [&](int width) {
+        return fittedPointSize(font, texts, QSizeF(width - besides, height), vertical) >= points;
+    };
     int lo = 0;
     int hi = std::max(limit, 1);
     while (hi - lo > 1) {
@@ -224,13 +230,9 @@ int narrowestTextBoxWidth(const QLineEdit* box, const QStringList& sizingTexts, 
                           int limit) {
     QFont f = box->font();
     f.setPointSizeF(points);
-    const QStringList texts = withWidestDigit(f, sizingTexts);
     const QRect room = textBoxRoom(box);
-    const int besides = box->width() - room.width();
-    return narrowestFitting(limit, [&](int width) {
-        return fittedPointSize(f, texts, QSizeF(width - besides, room.height()),
-                               box->alignment() & Qt::AlignVertical_Mask) >= points;
-    });
+    return narrowestFitting(f, withWidestDigit(f, sizingTexts), box->width() - room.width(),
+                            room.height(), box->alignment() & Qt::AlignVertical_Mask, limit);
 }
 
 void FitLabel::setSizingTexts(const QStringList& texts) {
@@ -261,12 +263,8 @@ int FitLabel::narrowestWidthAt(double points, int limit) const {
     f.setPointSizeF(points);
     QStringList texts = withWidestDigit(f, m_sizing);
     if (!text().isEmpty()) texts.push_back(text());
-    const QRect room = textRoom();
-    const int besides = width() - contentsRect().width();
-    return narrowestFitting(limit, [&](int w) {
-        return fittedPointSize(f, texts, QSizeF(w - besides, room.height()),
-                               alignment() & Qt::AlignVertical_Mask) >= points;
-    });
+    return narrowestFitting(f, texts, width() - contentsRect().width(), textRoom().height(),
+                            alignment() & Qt::AlignVertical_Mask, limit);
 }
 
 void FitLabel::paintEvent(QPaintEvent*) {
