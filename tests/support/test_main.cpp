@@ -1,5 +1,6 @@
 // Test entry: headless Qt, private settings/data folders, so no test touches the user's files,
-// and a fixed set of fonts, so no measured layout depends on what the machine has installed.
+// a fixed set of fonts and Qt's own style, so no measured or drawn layout depends on what the
+// machine has installed or its user has chosen.
 #include "test_support.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("QT_STYLE_OVERRIDE");
     QTemporaryDir scratch;
     qputenv("VELMORA_TEST_SCRATCH", scratch.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toUtf8());
